@@ -1,0 +1,134 @@
+// The publisher's JSON serializer against nlohmann-json on the same record of about 100 KB:
+// writing the record to text, and reading the text back (into a tree, and into the record).
+
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "publisher/core/json/Json.h"
+
+namespace {
+
+struct Creative {
+    std::string id;
+    std::string url;
+    int width = 0;
+    int height = 0;
+    double weight = 0;
+    bool autoplay = false;
+    std::vector<std::string> tags;
+    template <class V>
+    void Fields(V& v) {
+        v("id", id);
+        v("url", url);
+        v("width", width);
+        v("height", height);
+        v("weight", weight);
+        v("autoplay", autoplay);
+        v("tags", tags);
+    }
+};
+
+struct Queue {
+    std::string placement = "interstitial";
+    std::vector<Creative> creatives;
+    template <class V>
+    void Fields(V& v) {
+        v("placement", placement);
+        v("creatives", creatives, Mirelo::Alias("ad_units"));
+    }
+};
+
+Queue MakeQueue() {
+    Queue queue;
+    for (int i = 0; i < 520; ++i) {
+        Creative c;
+        c.id = "creative-" + std::to_string(i);
+        c.url = "https://cdn.example.test/creatives/" + std::to_string(i) + "/video \"hd\".mp4";
+        c.width = 1080;
+        c.height = 1920 + i;
+        c.weight = 0.125 * i;
+        c.autoplay = i % 2 == 0;
+        c.tags = {"puzzle", "casual", "tag-" + std::to_string(i % 7)};
+        queue.creatives.push_back(std::move(c));
+    }
+    return queue;
+}
+
+nlohmann::ordered_json ToNlohmann(const Queue& queue) {
+    nlohmann::ordered_json out;
+    out["placement"] = queue.placement;
+    auto& list = out["ad_units"] = nlohmann::ordered_json::array();
+    for (const Creative& c : queue.creatives) {
+        list.push_back({{"id", c.id}, {"url", c.url}, {"width", c.width}, {"height", c.height},
+                        {"weight", c.weight}, {"autoplay", c.autoplay}, {"tags", c.tags}});
+    }
+    return out;
+}
+
+const Queue& Record() {
+    static const Queue queue = MakeQueue();
+    return queue;
+}
+
+void BM_PublisherJsonWrite(benchmark::State& state) {
+    const Queue& queue = Record();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = Mirelo::Json::SerializeToString(queue);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_NlohmannWrite(benchmark::State& state) {
+    const Queue& queue = Record();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = ToNlohmann(queue).dump();
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_PublisherJsonReadTree(benchmark::State& state) {
+    const std::string text = Mirelo::Json::SerializeToString(Record());
+    for (auto _ : state) {
+        auto tree = Mirelo::JsonParser::Parse(text);
+        benchmark::DoNotOptimize(tree);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_PublisherJsonReadRecord(benchmark::State& state) {
+    const std::string text = Mirelo::Json::SerializeToString(Record());
+    for (auto _ : state) {
+        auto queue = Mirelo::Json::DeserializeFromString<Queue>(text);
+        benchmark::DoNotOptimize(queue);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_NlohmannRead(benchmark::State& state) {
+    const std::string text = ToNlohmann(Record()).dump();
+    for (auto _ : state) {
+        auto tree = nlohmann::ordered_json::parse(text);
+        benchmark::DoNotOptimize(tree);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_PublisherJsonWrite);
+BENCHMARK(BM_NlohmannWrite);
+BENCHMARK(BM_PublisherJsonReadTree);
+BENCHMARK(BM_PublisherJsonReadRecord);
+BENCHMARK(BM_NlohmannRead);
+
+BENCHMARK_MAIN();

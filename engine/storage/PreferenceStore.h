@@ -1,0 +1,139 @@
+#pragma once
+// PreferenceStore: the engine's key-value preference store. Game code reads and writes typed
+// values (32-bit int, 32-bit float, UTF-8 text) by case-sensitive key; every access goes to an
+// in-memory table, and the changes are written to an SQLite file (WAL journal) in one
+// transaction at the end of each frame and on Save. A killed process therefore loses at most
+// the frame under way, and a damaged file is set aside at open instead of crashing every start.
+//
+// Sections: factories and the current store; typed access; writing to disk; test views.
+//
+// Threads: the engine and game code use it on the main thread, but the publisher's code may
+// read and write from its own threads, so every operation takes the store's mutex.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+#include "engine/core/Result.h"
+
+namespace engine {
+
+class PreferenceStore {
+public:
+    using Value = std::variant<std::int32_t, float, std::string>;
+
+    // Keys and texts longer than this are refused with an error line: a value SQLite could not
+    // take would otherwise stay dirty forever and block every later write.
+    static constexpr std::size_t kMaxTextBytes = 16u * 1024u * 1024u;
+
+    // --- Factories and the current store ---
+
+    // A store that lives in memory only (tests, tools, and the fallback when no file opens).
+    static std::unique_ptr<PreferenceStore> OpenInMemory();
+
+    // Opens or creates the store kept in `file` and loads all of it. A file that is damaged or
+    // is not a store of ours (unreadable, not a database, failed integrity check, foreign
+    // schema, a directory) is renamed to "<name>.corrupt-<UTC YYYYMMDD-HHMMSS>" beside itself,
+    // reported with one error line, and the store starts empty on a fresh file. A failure
+    // means no file could be used at all (the folder cannot be created, the file is locked by
+    // another process or read-only, the disk is full); the caller logs it and falls back to
+    // OpenInMemory. Nothing is logged in that case.
+    static Result<std::unique_ptr<PreferenceStore>> Open(const std::filesystem::path& file);
+
+    // The process-wide store that game code reaches statically. Until SetCurrent is called it
+    // is an in-memory store. SetCurrent belongs to start-up (and tests): a reference taken
+    // from Current() before it is replaced no longer refers to the current store. The store
+    // being replaced writes its pending changes before it goes.
+    static PreferenceStore& Current();
+    static void SetCurrent(std::unique_ptr<PreferenceStore> store);
+
+    // Writes what is still pending before closing.
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // --- Typed access ---
+    // Reading a missing key, or a key stored as another type, gives the default.
+
+    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
+    void SetInt(std::string_view key, std::int32_t value);
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    void SetFloat(std::string_view key, float value);
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    void SetString(std::string_view key, std::string_view value);
+
+    // True when the key holds a value of any type.
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // --- Writing to disk ---
+
+    // Called by the engine at the end of every frame: writes the changes made since the last
+    // successful write in one transaction. No change, no transaction. A failed write (disk
+    // full, I/O error, file locked) is logged and the changes stay pending for the next call;
+    // it returns false then. An in-memory store only forgets what was pending.
+    bool FlushFrame();
+
+    // Writes at once, as FlushFrame, and then checkpoints the journal so that what is saved
+    // also survives a power loss, not just a killed process. The engine calls it on pause,
+    // focus loss and quit; game code may call it too.
+    bool Save();
+
+    // --- Views for the host and tests ---
+
+    bool IsPersistent() const { return backend_ != nullptr; }
+    // The store's file; empty for an in-memory store.
+    const std::filesystem::path& FilePath() const { return path_; }
+    // Write transactions committed so far (for an in-memory store: flushes that had changes).
+    std::uint64_t flushCount() const;
+    bool HasPendingChanges() const;
+    std::size_t KeyCount() const;
+
+private:
+    struct Backend;  // the SQLite connection and its prepared statements
+
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    using Table = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+    using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+
+    PreferenceStore();
+    static Result<std::unique_ptr<PreferenceStore>> OpenFile(const std::filesystem::path& file,
+                                                             std::string& damage);
+
+    void Set(std::string_view key, Value value);
+    template <class T>
+    T Get(std::string_view key, T defaultValue) const;
+    bool FlushLocked();
+
+    mutable std::mutex mutex_;
+    Table values_;
+    // Keys changed or deleted since the last successful write, looked up in `values_` when
+    // written: present means upsert, absent means delete.
+    KeySet dirtyKeys_;
+    // DeleteAll happened since the last successful write: the table is emptied first.
+    bool clearAll_ = false;
+    std::uint64_t flushCount_ = 0;
+    std::uint64_t commitsSinceCheckpoint_ = 0;
+    // Failed writes in a row; only the first of a streak is logged so a full disk does not
+    // write an error line every frame.
+    std::uint64_t failedFlushes_ = 0;
+
+    std::filesystem::path path_;
+    std::unique_ptr<Backend> backend_;
+};
+
+}  // namespace engine
