@@ -1,0 +1,471 @@
+#include "engine/net/HttpTransport.h"
+
+// Sections:
+//   1. Process-wide state: curl's global init and the worker pool
+//   2. Checks on what the caller asked for (scheme, headers)
+//   3. Transfer context and libcurl callbacks (headers, body, progress)
+//   4. Perform: set up one easy handle, run it, classify the outcome
+//   5. Submit
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <system_error>
+#include <thread>
+
+#include "engine/core/Guard.h"
+#include "engine/core/MainThread.h"
+
+namespace engine {
+namespace {
+
+// ---- 1. Process-wide state --------------------------------------------------------------------
+
+// curl_global_init is not thread-safe and must run before any handle exists; cleanup must run
+// after the last worker stopped. One object owns both so their order cannot go wrong.
+class NetRuntime {
+public:
+    static NetRuntime& Get() {
+        static NetRuntime runtime;
+        return runtime;
+    }
+
+    void Enqueue(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            if (workers_.empty()) StartWorkers();
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+    bool ShuttingDown() const { return shuttingDown_.load(std::memory_order_relaxed); }
+
+private:
+    NetRuntime() {
+        // Completions hand results to the main-thread queue; touching it first makes it outlive
+        // this object (statics are destroyed in reverse order), so a late completion never posts
+        // into a queue that is gone.
+        MainThread::Pending();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    }
+
+    ~NetRuntime() {
+        // Running transfers see the flag in their next progress step and end early; their
+        // completions are not called, since whatever they would notify may already be gone.
+        shuttingDown_.store(true);
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            jobs_.clear();
+        }
+        wake_.notify_all();
+        for (auto& worker : workers_) worker.join();
+        curl_global_cleanup();
+    }
+
+    void StartWorkers() {
+        workers_.reserve(HttpTransport::kWorkerCount);
+        for (int i = 0; i < HttpTransport::kWorkerCount; ++i) {
+            workers_.emplace_back([this] { RunWorker(); });
+        }
+    }
+
+    void RunWorker() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (stopping_) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> workers_;
+    bool stopping_ = false;
+    std::atomic<bool> shuttingDown_{false};
+};
+
+// ---- 2. Checks on what the caller asked for ---------------------------------------------------
+
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool IsTokenChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 32 || u >= 127) return false;
+    return std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos;
+}
+
+// A header from outside input must not be able to smuggle extra header lines onto the wire.
+bool IsValidHeader(const std::string& name, const std::string& value) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        if (!IsTokenChar(c)) return false;
+    }
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+// ---- 3. Transfer context and libcurl callbacks ------------------------------------------------
+
+enum class AbortReason { None, Cancelled, Stalled, Shutdown, BodyTooLarge, WriteFailed };
+
+struct Transfer {
+    Transfer(const HttpRequest& request, HttpResponse& response, CURL* curl)
+        : request(request), response(response), curl(curl) {}
+
+    const HttpRequest& request;
+    HttpResponse& response;
+    CURL* curl;
+
+    // Streaming to a file: decided per reply, once its status is known.
+    bool sinkDecided = false;
+    bool toFile = false;
+    std::FILE* file = nullptr;
+    std::filesystem::path tempPath;
+    std::string fileError;
+
+    AbortReason abort = AbortReason::None;
+    std::int64_t lastReportedBytes = -1;
+    std::int64_t bodyBytes = 0;
+    std::chrono::steady_clock::time_point lastByteTime = std::chrono::steady_clock::now();
+
+    void CloseFile() {
+        if (file != nullptr) {
+            if (std::fclose(file) != 0 && fileError.empty()) fileError = "closing the file failed";
+            file = nullptr;
+        }
+    }
+
+    void DiscardFile() {
+        CloseFile();
+        if (!tempPath.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(tempPath, ignored);
+            tempPath.clear();
+        }
+    }
+};
+
+std::filesystem::path MakeTempPath(const std::filesystem::path& target) {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937 random{std::random_device{}()};
+    auto name = target.filename().string();
+    name += ".part-" + std::to_string(random() % 1000000u) + "-" + std::to_string(++counter);
+    return target.parent_path() / name;
+}
+
+bool OpenTempFile(Transfer& t) {
+    const auto& target = t.request.downloadPath;
+    std::error_code ec;
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    if (ec) {
+        t.fileError = "cannot create folder " + target.parent_path().string() + ": " + ec.message();
+        return false;
+    }
+    t.tempPath = MakeTempPath(target);
+    t.file = std::fopen(t.tempPath.c_str(), "wb");
+    if (t.file == nullptr) {
+        t.fileError = "cannot open " + t.tempPath.string() + " for writing";
+        t.tempPath.clear();
+        return false;
+    }
+    return true;
+}
+
+std::string TrimSpace(std::string_view s) {
+    const auto begin = s.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos) return {};
+    const auto end = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(begin, end - begin + 1));
+}
+
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        // A new reply begins (an interim 100, or the next hop of a redirect): only the last
+        // reply's headers and body belong to the response.
+        t.response.headers.Clear();
+        t.response.body.clear();
+        t.bodyBytes = 0;
+        t.sinkDecided = false;
+        t.toFile = false;
+        t.DiscardFile();
+        return size * count;
+    }
+    const auto colon = line.find(':');
+    if (colon != std::string_view::npos && colon > 0) {
+        t.response.headers.Add(TrimSpace(line.substr(0, colon)), TrimSpace(line.substr(colon + 1)));
+    }
+    return size * count;
+}
+
+size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    if (!t.sinkDecided) {
+        t.sinkDecided = true;
+        long status = 0;
+        curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+        t.toFile = !t.request.downloadPath.empty() && status >= 200 && status < 300;
+        if (t.toFile && !OpenTempFile(t)) {
+            t.abort = AbortReason::WriteFailed;
+            return CURL_WRITEFUNC_ERROR;
+        }
+    }
+    t.bodyBytes += static_cast<std::int64_t>(length);
+    if (t.toFile) {
+        if (std::fwrite(data, 1, length, t.file) != length) {
+            t.fileError = "writing " + t.tempPath.string() + " failed";
+            t.abort = AbortReason::WriteFailed;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        return length;
+    }
+    if (t.bodyBytes > t.request.maxBodyBytes) {
+        t.abort = AbortReason::BodyTooLarge;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    t.response.body.append(data, length);
+    return length;
+}
+
+void ReportProgress(Transfer& t, std::int64_t received, std::int64_t total) {
+    if (!t.request.onProgress) return;
+    Guard("HTTP progress callback", [&] { t.request.onProgress(HttpProgress{received, total}); });
+}
+
+int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t, curl_off_t) {
+    auto& t = *static_cast<Transfer*>(user);
+    if (t.request.cancel.IsCancelled()) {
+        t.abort = AbortReason::Cancelled;
+        return 1;
+    }
+    if (NetRuntime::Get().ShuttingDown()) {
+        t.abort = AbortReason::Shutdown;
+        return 1;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (downloadNow != t.lastReportedBytes) {
+        t.lastByteTime = now;
+        t.lastReportedBytes = downloadNow;
+        if (downloadNow > 0) ReportProgress(t, downloadNow, downloadTotal > 0 ? downloadTotal : -1);
+    } else if (t.request.stallTimeout.count() > 0 && now - t.lastByteTime > t.request.stallTimeout) {
+        t.abort = AbortReason::Stalled;
+        return 1;
+    }
+    return 0;
+}
+
+// ---- 4. Perform -------------------------------------------------------------------------------
+
+HttpResponse Fail(HttpErrorKind kind, std::string message) {
+    HttpResponse response;
+    response.error = kind;
+    response.errorMessage = std::move(message);
+    return response;
+}
+
+HttpErrorKind KindOfCurlError(CURLcode code) {
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT: return HttpErrorKind::Timeout;
+        case CURLE_TOO_MANY_REDIRECTS: return HttpErrorKind::ProtocolError;
+        case CURLE_WRITE_ERROR:
+        case CURLE_BAD_CONTENT_ENCODING:
+        case CURLE_FILESIZE_EXCEEDED:
+        case CURLE_OUT_OF_MEMORY: return HttpErrorKind::DataProcessingError;
+        default: return HttpErrorKind::ConnectionError;
+    }
+}
+
+long ClampedMillis(std::chrono::milliseconds value, std::chrono::milliseconds fallback) {
+    return static_cast<long>(value.count() > 0 ? value.count() : fallback.count());
+}
+
+// Frees what one transfer set up, whichever way it ends.
+struct EasyHandle {
+    CURL* curl = curl_easy_init();
+    curl_slist* headers = nullptr;
+    ~EasyHandle() {
+        if (headers != nullptr) curl_slist_free_all(headers);
+        if (curl != nullptr) curl_easy_cleanup(curl);
+    }
+};
+
+}  // namespace
+
+bool HttpTransport::IsSupportedUrl(std::string_view url) {
+    return StartsWithIgnoreCase(url, "http://") || StartsWithIgnoreCase(url, "https://");
+}
+
+HttpResponse HttpTransport::Perform(const HttpRequest& request) {
+    NetRuntime::Get();  // makes sure curl's global state exists before the first handle
+
+    if (!IsSupportedUrl(request.url)) {
+        return Fail(HttpErrorKind::ConnectionError,
+                    "Unsupported protocol: only http and https addresses are allowed");
+    }
+    for (const auto& [name, value] : request.headers.Entries()) {
+        if (!IsValidHeader(name, value)) {
+            return Fail(HttpErrorKind::DataProcessingError, "Invalid request header: " + name);
+        }
+    }
+    if (request.cancel.IsCancelled()) return Fail(HttpErrorKind::Cancelled, "Request was cancelled");
+
+    EasyHandle easy;
+    if (easy.curl == nullptr) return Fail(HttpErrorKind::ConnectionError, "Cannot create a transfer");
+    CURL* curl = easy.curl;
+
+    HttpResponse response;
+    Transfer transfer(request, response, curl);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     ClampedMillis(request.connectTimeout, kDefaultConnectTimeout));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                     ClampedMillis(request.totalTimeout, kDefaultTotalTimeout));
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    if (request.redirects == RedirectPolicy::Follow) {
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, request.maxRedirects)));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    }
+    if (request.acceptCompressed) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+
+    switch (request.method) {
+        case HttpMethod::Get: curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L); break;
+        case HttpMethod::Head: curl_easy_setopt(curl, CURLOPT_NOBODY, 1L); break;
+        case HttpMethod::Put: curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT"); [[fallthrough]];
+        case HttpMethod::Post:
+            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+            break;
+    }
+
+    for (const auto& [name, value] : request.headers.Entries()) {
+        // "Name;" is libcurl's way to send a header with an empty value ("Name:" would remove it).
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        easy.headers = curl_slist_append(easy.headers, line.c_str());
+    }
+    // A body is sent at once; waiting for "100 Continue" only adds a round trip.
+    easy.headers = curl_slist_append(easy.headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, easy.headers);
+
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+
+    const CURLcode code = curl_easy_perform(curl);
+
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    char* effectiveUrl = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effectiveUrl) == CURLE_OK && effectiveUrl) {
+        response.effectiveUrl = effectiveUrl;
+    }
+    response.bytesReceived = transfer.bodyBytes;
+    transfer.CloseFile();
+
+    if (code == CURLE_OK) {
+        if (response.status >= 400) {
+            response.error = HttpErrorKind::ProtocolError;
+            response.errorMessage = "HTTP/1.1 " + std::to_string(response.status);
+        } else {
+            response.error = HttpErrorKind::Success;
+        }
+    } else {
+        switch (transfer.abort) {
+            case AbortReason::Cancelled:
+                response.error = HttpErrorKind::Cancelled;
+                response.errorMessage = "Request was cancelled";
+                break;
+            case AbortReason::Stalled:
+                response.error = HttpErrorKind::Timeout;
+                response.errorMessage = "No data received for " +
+                                        std::to_string(request.stallTimeout.count()) + " ms";
+                break;
+            case AbortReason::Shutdown:
+                response.error = HttpErrorKind::Cancelled;
+                response.errorMessage = "The network layer is shutting down";
+                break;
+            case AbortReason::BodyTooLarge:
+                response.error = HttpErrorKind::DataProcessingError;
+                response.errorMessage = "Reply larger than " + std::to_string(request.maxBodyBytes) + " bytes";
+                break;
+            case AbortReason::WriteFailed:
+                response.error = HttpErrorKind::DataProcessingError;
+                response.errorMessage = "Cannot save the download: " + transfer.fileError;
+                break;
+            case AbortReason::None:
+                response.error = KindOfCurlError(code);
+                response.errorMessage = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+                break;
+        }
+    }
+
+    const bool savesFile = !request.downloadPath.empty() && response.ok() && response.status >= 200 &&
+                           response.status < 300 && request.method != HttpMethod::Head;
+    if (savesFile) {
+        // An empty 2xx body still produces its (empty) file.
+        if (transfer.tempPath.empty() && OpenTempFile(transfer)) transfer.CloseFile();
+        std::error_code ec;
+        if (!transfer.fileError.empty()) {
+            response.error = HttpErrorKind::DataProcessingError;
+            response.errorMessage = "Cannot save the download: " + transfer.fileError;
+        } else {
+            std::filesystem::rename(transfer.tempPath, request.downloadPath, ec);
+            if (ec) {
+                response.error = HttpErrorKind::DataProcessingError;
+                response.errorMessage = "Cannot save the download to " + request.downloadPath.string() +
+                                        ": " + ec.message();
+            } else {
+                transfer.tempPath.clear();
+                response.savedFile = request.downloadPath;
+            }
+        }
+    }
+    transfer.DiscardFile();
+
+    if (response.ok()) ReportProgress(transfer, response.bytesReceived, response.bytesReceived);
+    return response;
+}
+
+// ---- 5. Submit --------------------------------------------------------------------------------
+
+void HttpTransport::Submit(HttpRequest request, std::function<void(HttpResponse)> done) {
+    auto job = [request = std::move(request), done = std::move(done)]() mutable {
+        HttpResponse response = Perform(request);
+        if (NetRuntime::Get().ShuttingDown() || !done) return;
+        Guard("HTTP completion", [&] { done(std::move(response)); });
+    };
+    NetRuntime::Get().Enqueue(std::move(job));
+}
+
+}  // namespace engine
