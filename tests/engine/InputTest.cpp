@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/loop/Engine.h"
+
+namespace engine {
+namespace {
+
+TEST(InputTest, ScriptedPressDragReleaseGivesEdgesPositionsAndTouchPhases) {
+    Engine engine{ClockMode::Manual};
+    ScriptedInputSource script;
+    engine.SetInputSource(&script);
+    script.Press({10, 10}).Drag({{10, 10}, {30, 10}}, 2).Release().PressKey(KeyCode::Escape);
+
+    engine.Step(0.1f);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+
+    engine.Step(0.1f);
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::mousePosition(), Vector3(20, 10, 0));
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+
+    engine.Step(0.1f);
+    EXPECT_EQ(Input::mousePosition(), Vector3(30, 10, 0));
+
+    engine.Step(0.1f);
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+
+    engine.Step(0.1f);
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    engine.Step(0.1f);
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
+    EXPECT_TRUE(script.IsIdle());
+    EXPECT_EQ(Input::GetTouch(5).fingerId, 0);  // out of range: a default touch
+}
+
+}  // namespace
+}  // namespace engine
