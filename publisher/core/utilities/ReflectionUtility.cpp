@@ -1,6 +1,6 @@
 #include "publisher/core/utilities/ReflectionUtility.h"
 
-#include <regex>
+#include <cctype>
 
 #include "publisher/core/utilities/Errors.h"
 #include "publisher/core/utilities/Exceptions.h"
@@ -27,9 +27,50 @@ bool ReflectionUtility::TryGetType(std::string_view fullName, const engine::Type
     return type != nullptr;
 }
 
+namespace {
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of ", Culture=word", ", PublicKeyToken=word" or ", Version=d.d.d.d" (any separator
+// between the four numbers) starting at `at`, or 0 when none starts there.
+std::size_t AssemblyQualifierLength(std::string_view text, std::size_t at) {
+    const std::string_view rest = text.substr(at);
+    for (std::string_view key : {std::string_view(", Culture="), std::string_view(", PublicKeyToken=")}) {
+        if (rest.substr(0, key.size()) == key) {
+            std::size_t n = key.size();
+            while (n < rest.size() && IsWordChar(rest[n])) ++n;
+            return n;
+        }
+    }
+    constexpr std::string_view version = ", Version=";
+    if (rest.substr(0, version.size()) != version) return 0;
+    std::size_t n = version.size();
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (n >= rest.size()) return 0;
+            ++n;  // any one separator character
+        }
+        const std::size_t digitsStart = n;
+        while (n < rest.size() && IsDigit(rest[n])) ++n;
+        if (n == digitsStart) return 0;
+    }
+    return n;
+}
+
+}  // namespace
+
 std::string ReflectionUtility::StripAssemblyFullyQualifiedTypeName(std::string_view typeName) {
-    static const std::regex pattern(R"(, ((Culture|PublicKeyToken)=\w*)|(, Version=\d+.\d+.\d+.\d+))");
-    return std::regex_replace(std::string(typeName), pattern, "");
+    std::string out;
+    out.reserve(typeName.size());
+    for (std::size_t i = 0; i < typeName.size();) {
+        if (const std::size_t skip = AssemblyQualifierLength(typeName, i); skip > 0) {
+            i += skip;
+        } else {
+            out.push_back(typeName[i++]);
+        }
+    }
+    return out;
 }
 
 const engine::TypeInfo* ReflectionUtility::GetTypeIncludingFormerNames(std::string_view typeName) {

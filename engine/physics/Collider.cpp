@@ -1,0 +1,200 @@
+#include "engine/physics/Collider.h"
+
+// Sections: Collider (life, state push, reports, bounds); the shapes; registration.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Guard.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/Layers.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsConvert.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/types/Types.h"
+
+namespace engine {
+
+// ---- Collider ----
+
+Collider::Collider() {
+    record_ = Physics::World().AddCollider(this);
+    Physics::Register(this);
+}
+
+Collider::~Collider() {
+    Physics::Unregister(this);
+    Physics::World().RemoveCollider(record_);
+}
+
+void Collider::Fields(FieldVisitor& v) {
+    Component::Fields(v);
+    v("isTrigger", isTrigger);
+}
+
+bool Collider::IsLive() const {
+    const SceneObject* object = sceneObject();
+    return object && isActiveAndEnabled() && !IsDestroyRequested() && !object->isDestroying() &&
+           !object->IsDestroyRequested();
+}
+
+RigidBody* Collider::attachedRigidbody() const {
+    if (ownBody()) return nullptr;
+    RigidBody* body = Physics::BodyFor(sceneObject());
+    return body && body->IsLive() ? body : nullptr;
+}
+
+void Collider::SyncToWorld() {
+    PhysicsWorld& world = Physics::World();
+    const SceneObject* object = sceneObject();
+    if (!object) return;
+    const Transform* t = transform();
+    const Vector3 scale = t->lossyScale();
+    const btTransform objectPose = ToBt(t->position(), t->rotation());
+    record_->shape = BuildShape(scale);
+    record_->pose = objectPose * btTransform(btQuaternion::getIdentity(), ToBt(Vector3::Scale(shapeCenter(), scale)));
+    record_->layer = object->layer();
+    record_->isTrigger = isTrigger;
+    record_->isFloor = record_->layer == Physics::FloorLayer();
+
+    PhysicsBody* body = ownBody();
+    btTransform bodyPose = objectPose;
+    if (!body) {
+        if (RigidBody* rigidBody = attachedRigidbody()) {
+            body = rigidBody->record();
+            const Transform* bodyTransform = rigidBody->transform();
+            bodyPose = ToBt(bodyTransform->position(), bodyTransform->rotation());
+        }
+    }
+    record_->body = body;
+    if (body) record_->localInBody = bodyPose.inverse() * record_->pose;
+
+    if (!IsLive()) {
+        world.SetColliderInWorld(record_, false);
+        return;
+    }
+    if (!record_->inWorld) {
+        world.SetColliderInWorld(record_, true);
+    } else {
+        world.UpdateCollider(record_);
+    }
+}
+
+void Collider::SendTriggerReport(Collider& other, bool contact) {
+    // The handlers may add or destroy components: walk a snapshot of handles.
+    std::vector<Ref<Component>> targets;
+    auto collect = [&targets](const SceneObject* object) {
+        for (size_t i = 0; i < object->componentCount(); ++i) targets.emplace_back(object->GetComponentAt(i));
+    };
+    collect(sceneObject());
+    if (RigidBody* body = attachedRigidbody(); body && body->sceneObject() != sceneObject()) {
+        collect(body->sceneObject());
+    }
+    const Ref<Collider> otherRef(&other);
+    for (const Ref<Component>& target : targets) {
+        Component* component = target.Get();
+        if (!component || !component->isActiveAndEnabled()) continue;
+        if (!otherRef) return;
+        if (contact) {
+            Guard("OnTriggerContact", [&] { component->OnTriggerContact(other); });
+        } else {
+            Guard("OnTriggerLeave", [&] { component->OnTriggerLeave(other); });
+        }
+    }
+}
+
+Bounds Collider::bounds() {
+    if (RigidBody* body = attachedRigidbody()) body->SyncToWorld();
+    SyncToWorld();
+    btVector3 min, max;
+    Physics::World().ColliderBounds(record_, min, max);
+    Bounds result;
+    result.SetMinMax(ToVector3(min), ToVector3(max));
+    return result;
+}
+
+Vector3 Collider::ClosestPoint(Vector3 position) {
+    if (RigidBody* body = attachedRigidbody()) body->SyncToWorld();
+    SyncToWorld();
+    return ToVector3(Physics::World().ClosestPoint(record_, ToBt(position)));
+}
+
+// ---- The shapes ----
+
+namespace {
+
+float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+}  // namespace
+
+void BoxCollider::Fields(FieldVisitor& v) {
+    Collider::Fields(v);
+    v("center", center);
+    v("size", size);
+}
+
+PhysicsShapeDesc BoxCollider::BuildShape(Vector3 scale) const {
+    PhysicsShapeDesc d;
+    d.type = PhysicsShapeType::Box;
+    d.halfExtents = ToBt(Vector3::Scale(size, scale) * 0.5f).absolute();
+    return d;
+}
+
+void SphereCollider::Fields(FieldVisitor& v) {
+    Collider::Fields(v);
+    v("center", center);
+    v("radius", radius);
+}
+
+PhysicsShapeDesc SphereCollider::BuildShape(Vector3 scale) const {
+    PhysicsShapeDesc d;
+    d.type = PhysicsShapeType::Sphere;
+    d.radius = std::fabs(radius) * std::max(MaxAbs(scale.x, scale.y), std::fabs(scale.z));
+    return d;
+}
+
+void CapsuleCollider::Fields(FieldVisitor& v) {
+    Collider::Fields(v);
+    v("center", center);
+    v("radius", radius);
+    v("height", height);
+    v("direction", direction);
+}
+
+PhysicsShapeDesc CapsuleCollider::BuildShape(Vector3 scale) const {
+    PhysicsShapeDesc d;
+    d.type = PhysicsShapeType::Capsule;
+    d.axis = std::clamp(direction, 0, 2);
+    const float along = std::fabs(scale[d.axis]);
+    const float across = MaxAbs(scale[(d.axis + 1) % 3], scale[(d.axis + 2) % 3]);
+    d.radius = std::fabs(radius) * across;
+    // A capsule is never shorter than its two caps.
+    d.height = std::max(std::fabs(height) * along, 2 * d.radius);
+    return d;
+}
+
+void MeshCollider::Fields(FieldVisitor& v) {
+    Collider::Fields(v);
+    v("convex", convex);
+    v("points", points);
+}
+
+PhysicsShapeDesc MeshCollider::BuildShape(Vector3 scale) const {
+    PhysicsShapeDesc d;
+    d.type = PhysicsShapeType::ConvexHull;
+    d.points.reserve(points.size());
+    for (const Vector3& p : points) d.points.push_back(ToBt(Vector3::Scale(p, scale)));
+    return d;
+}
+
+}  // namespace engine
+
+// ---- Registration ----
+
+ENGINE_REGISTER(engine::Collider, engine::Component);
+ENGINE_REGISTER(engine::BoxCollider, engine::Collider);
+ENGINE_REGISTER(engine::SphereCollider, engine::Collider);
+ENGINE_REGISTER(engine::CapsuleCollider, engine::Collider);
+ENGINE_REGISTER(engine::MeshCollider, engine::Collider);

@@ -1,0 +1,114 @@
+#pragma once
+// Colliders: the shapes of physics. Collider is the common base; BoxCollider, SphereCollider,
+// CapsuleCollider and MeshCollider (a convex hull of points) are the shapes.
+//
+// Sections: Collider; the shapes.
+//
+// A collider belongs to the nearest RigidBody on its object or a parent and moves with it;
+// without one it is static and follows its transform. Its layer is its object's layer; the
+// object's world scale is applied to the shape and to `center`. A trigger (`isTrigger`) never
+// pushes anything and reports overlaps instead (OnTriggerContact / OnTriggerLeave). A disabled
+// collider, or one on an inactive object, takes no part in physics.
+
+#include <vector>
+
+#include "engine/math/Bounds.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class RigidBody;
+
+// ---- Collider ----
+
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    bool isTrigger = false;
+
+    // The world bounds of the shape as it stands now.
+    Bounds bounds();
+    // The point of the shape nearest to `position`; `position` itself when it lies inside.
+    Vector3 ClosestPoint(Vector3 position);
+    // The body this collider moves with, or none for a static collider.
+    RigidBody* attachedRigidbody() const;
+
+    void Fields(FieldVisitor& v) override;
+
+    // ---- For the physics step ----
+    // Enabled, on an active object, and not being destroyed.
+    bool IsLive() const;
+    // Pushes this collider's object state into the simulation.
+    virtual void SyncToWorld();
+    // Delivers a trigger report about `other` to the enabled components of this collider's
+    // object, and of the object that carries its body when that is another one.
+    void SendTriggerReport(Collider& other, bool contact);
+    PhysicsCollider* record() const { return record_; }
+
+protected:
+    Collider();
+    // The shape in the collider's own frame, with `scale` applied.
+    virtual PhysicsShapeDesc BuildShape(Vector3 scale) const = 0;
+    virtual Vector3 shapeCenter() const = 0;
+    // A collider that brings its own body (the character mover) returns it here.
+    virtual PhysicsBody* ownBody() const { return nullptr; }
+
+private:
+    PhysicsCollider* record_ = nullptr;
+};
+
+// ---- The shapes ----
+
+class BoxCollider : public Collider {
+public:
+    Vector3 center;
+    Vector3 size = Vector3::one();
+    void Fields(FieldVisitor& v) override;
+
+protected:
+    PhysicsShapeDesc BuildShape(Vector3 scale) const override;
+    Vector3 shapeCenter() const override { return center; }
+};
+
+class SphereCollider : public Collider {
+public:
+    Vector3 center;
+    float radius = 0.5f;
+    void Fields(FieldVisitor& v) override;
+
+protected:
+    PhysicsShapeDesc BuildShape(Vector3 scale) const override;
+    Vector3 shapeCenter() const override { return center; }
+};
+
+class CapsuleCollider : public Collider {
+public:
+    Vector3 center;
+    float radius = 0.5f;
+    float height = 2.0f;  // end to end, caps included
+    int direction = 1;    // the long axis: 0 x, 1 y, 2 z
+    void Fields(FieldVisitor& v) override;
+
+protected:
+    PhysicsShapeDesc BuildShape(Vector3 scale) const override;
+    Vector3 shapeCenter() const override { return center; }
+};
+
+// The convex hull of a list of points in the object's frame (a mesh's vertices).
+class MeshCollider : public Collider {
+public:
+    // Always treated as convex; kept for code that sets it.
+    bool convex = true;
+    std::vector<Vector3> points;
+    void SetPoints(std::vector<Vector3> vertices) { points = std::move(vertices); }
+    void Fields(FieldVisitor& v) override;
+
+protected:
+    PhysicsShapeDesc BuildShape(Vector3 scale) const override;
+    Vector3 shapeCenter() const override { return Vector3::zero(); }
+};
+
+}  // namespace engine

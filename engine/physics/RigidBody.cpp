@@ -1,0 +1,209 @@
+#include "engine/physics/RigidBody.h"
+
+// Sections: names; life and fields; motion; the state push and write-back; registration.
+
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsConvert.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/types/Types.h"
+
+namespace engine {
+
+// ---- Names ----
+
+std::span<const EnumEntry> EnumNamesOf(ForceMode) {
+    static constexpr EnumEntry names[] = {
+        {"Force", 0}, {"Acceleration", 1}, {"Impulse", 2}, {"VelocityChange", 3}};
+    return names;
+}
+
+std::span<const EnumEntry> EnumNamesOf(RigidbodyInterpolation) {
+    static constexpr EnumEntry names[] = {{"None", 0}, {"Interpolate", 1}, {"Extrapolate", 2}};
+    return names;
+}
+
+// ---- Life and fields ----
+
+RigidBody::RigidBody() {
+    record_ = Physics::World().AddBody(this);
+    Physics::Register(this);
+}
+
+RigidBody::~RigidBody() {
+    Physics::Unregister(this);
+    Physics::World().RemoveBody(record_);
+}
+
+void RigidBody::Fields(FieldVisitor& v) {
+    Component::Fields(v);
+    v("mass", mass);
+    v("drag", drag);
+    v("angularDrag", angularDrag);
+    v("useGravity", useGravity);
+    v("isKinematic", isKinematic);
+    v("interpolation", interpolation);
+    v("constraints", constraints);
+}
+
+bool RigidBody::IsLive() const {
+    const SceneObject* object = sceneObject();
+    return object && object->activeInHierarchy() && !IsDestroyRequested() && !object->isDestroying() &&
+           !object->IsDestroyRequested();
+}
+
+// ---- Motion ----
+
+Vector3 RigidBody::velocity() { return ToVector3(Physics::World().GetVelocity(record_)); }
+
+void RigidBody::SetVelocity(Vector3 value) {
+    SyncToWorld();
+    if (isKinematic) return;
+    Physics::World().SetVelocity(record_, ToBt(value));
+}
+
+Vector3 RigidBody::angularVelocity() { return ToVector3(Physics::World().GetAngularVelocity(record_)); }
+
+void RigidBody::SetAngularVelocity(Vector3 value) {
+    SyncToWorld();
+    if (isKinematic) return;
+    Physics::World().SetAngularVelocity(record_, ToBt(value));
+}
+
+Vector3 RigidBody::position() {
+    if (!record_->inWorld) return transform() ? transform()->position() : Vector3();
+    return ToVector3(Physics::World().GetBodyPose(record_).getOrigin());
+}
+
+Quaternion RigidBody::rotation() {
+    if (!record_->inWorld) return transform() ? transform()->rotation() : Quaternion::identity();
+    return ToQuaternion(Physics::World().GetBodyPose(record_).getRotation());
+}
+
+Vector3 RigidBody::worldCenterOfMass() {
+    SyncToWorld();
+    const btTransform pose = Physics::World().GetBodyPose(record_);
+    return ToVector3(pose * record_->centreOfMass);
+}
+
+void RigidBody::AddForce(Vector3 force, ForceMode mode) {
+    SyncToWorld();
+    if (isKinematic || !record_->inWorld) return;
+    PhysicsWorld& world = Physics::World();
+    const btVector3 f = ToBt(force);
+    const btScalar inverseMass = mass > 0 ? 1.0f / mass : 0.0f;
+    switch (mode) {
+        case ForceMode::Force: record_->pendingAcceleration += f * inverseMass; break;
+        case ForceMode::Acceleration: record_->pendingAcceleration += f; break;
+        case ForceMode::Impulse: world.AddVelocity(record_, f * inverseMass); break;
+        case ForceMode::VelocityChange: world.AddVelocity(record_, f); break;
+    }
+    world.WakeUp(record_);
+}
+
+void RigidBody::AddTorque(Vector3 torque, ForceMode mode) {
+    SyncToWorld();
+    if (isKinematic || !record_->inWorld) return;
+    PhysicsWorld& world = Physics::World();
+    const btVector3 t = ToBt(torque);
+    switch (mode) {
+        case ForceMode::Force: record_->pendingTorque += t; break;
+        case ForceMode::Acceleration: record_->pendingAngularAcceleration += t; break;
+        case ForceMode::Impulse: world.AddAngularImpulse(record_, t); break;
+        case ForceMode::VelocityChange:
+            world.SetAngularVelocity(record_, world.GetAngularVelocity(record_) + t);
+            break;
+    }
+    world.WakeUp(record_);
+}
+
+void RigidBody::MovePosition(Vector3 target) {
+    // Moving the transform is all it takes: the next push moves a kinematic body through the
+    // step (so that it pushes) and places a dynamic one.
+    if (Transform* t = transform()) t->SetPosition(target);
+    WakeUp();
+}
+
+void RigidBody::MoveRotation(Quaternion target) {
+    if (Transform* t = transform()) t->SetRotation(target);
+    WakeUp();
+}
+
+bool RigidBody::IsSleeping() { return Physics::World().IsSleeping(record_); }
+
+void RigidBody::WakeUp() { Physics::World().WakeUp(record_); }
+
+void RigidBody::Sleep() {
+    SyncToWorld();
+    Physics::World().Sleep(record_);
+}
+
+// ---- The state push and write-back ----
+
+namespace {
+
+uint32_t AxisBits(int constraints, int x, int y, int z) {
+    uint32_t bits = 0;
+    if (constraints & x) bits |= kAxisX;
+    if (constraints & y) bits |= kAxisY;
+    if (constraints & z) bits |= kAxisZ;
+    return bits;
+}
+
+}  // namespace
+
+void RigidBody::PushPose(bool teleport) {
+    const Transform* t = transform();
+    knownPosition_ = t->position();
+    knownRotation_ = t->rotation();
+    poseKnown_ = true;
+    Physics::World().SetBodyPose(record_, ToBt(knownPosition_, knownRotation_), teleport);
+}
+
+void RigidBody::SyncToWorld() {
+    PhysicsWorld& world = Physics::World();
+    if (!IsLive()) {
+        world.SetBodyInWorld(record_, false);
+        poseKnown_ = false;
+        return;
+    }
+    record_->mass = mass;
+    record_->drag = drag;
+    record_->angularDrag = angularDrag;
+    record_->useGravity = useGravity;
+    record_->kinematic = isKinematic;
+    record_->layer = sceneObject()->layer();
+    record_->freezePosition = AxisBits(constraints, kFreezePositionX, kFreezePositionY, kFreezePositionZ);
+    record_->freezeRotation = AxisBits(constraints, kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ);
+    world.UpdateBody(record_);
+    const bool entering = !record_->inWorld;
+    world.SetBodyInWorld(record_, true);
+
+    const Transform* t = transform();
+    if (entering || !poseKnown_) {
+        PushPose(true);
+    } else if (!(t->position() == knownPosition_) || !(t->rotation() == knownRotation_)) {
+        // The game moved the object: a dynamic body jumps there, a kinematic one travels.
+        PushPose(!isKinematic);
+    }
+}
+
+void RigidBody::SyncFromWorld() {
+    if (!record_->inWorld || isKinematic) return;
+    PhysicsWorld& world = Physics::World();
+    const btTransform pose = world.GetBodyPose(record_);
+    const Vector3 position = ToVector3(pose.getOrigin());
+    const Quaternion rotation = ToQuaternion(pose.getRotation());
+    if (position == knownPosition_ && rotation == knownRotation_) return;
+    Transform* t = transform();
+    t->SetPositionAndRotation(position, rotation);
+    // Read back, so that rounding through the parent chain is not taken for a move by the game.
+    knownPosition_ = t->position();
+    knownRotation_ = t->rotation();
+}
+
+}  // namespace engine
+
+// ---- Registration ----
+
+ENGINE_REGISTER(engine::RigidBody, engine::Component);

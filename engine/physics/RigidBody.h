@@ -1,0 +1,105 @@
+#pragma once
+// RigidBody: makes its object (and the colliders on it and its children) a simulated body.
+//
+// Sections: settings; motion; for the physics step.
+//
+// Settings are plain fields read at the next push into the simulation (every step and query
+// pushes first); the calls below that depend on them push at once. A dynamic body writes its
+// pose back to its transform after every step; moving the transform yourself teleports it. A
+// kinematic body follows its transform, pushing what it meets, and ignores forces.
+
+#include <span>
+
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Component.h"
+#include "engine/types/Fields.h"
+
+namespace engine {
+
+enum class ForceMode {
+    Force,           // mass-dependent, over the step
+    Acceleration,    // mass-independent, over the step
+    Impulse,         // mass-dependent, at once
+    VelocityChange,  // mass-independent, at once
+};
+std::span<const EnumEntry> EnumNamesOf(ForceMode);
+
+enum class RigidbodyInterpolation { None, Interpolate, Extrapolate };
+std::span<const EnumEntry> EnumNamesOf(RigidbodyInterpolation);
+
+// Bits of RigidBody::constraints.
+enum RigidbodyConstraints : int {
+    kConstraintsNone = 0,
+    kFreezePositionX = 2,
+    kFreezePositionY = 4,
+    kFreezePositionZ = 8,
+    kFreezeRotationX = 16,
+    kFreezeRotationY = 32,
+    kFreezeRotationZ = 64,
+    kFreezePosition = 14,
+    kFreezeRotation = 112,
+    kFreezeAll = 126,
+};
+
+class RigidBody : public Component {
+public:
+    RigidBody();
+    ~RigidBody() override;
+
+    // ---- Settings ----
+    float mass = 1.0f;
+    float drag = 0.0f;         // linear: velocity *= max(0, 1 - drag * dt) each step
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool isKinematic = false;
+    // Kept for code that sets it; the headless engine has no rendering between steps.
+    RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
+    int constraints = kConstraintsNone;  // RigidbodyConstraints bits
+
+    void Fields(FieldVisitor& v) override;
+
+    // ---- Motion ----
+    Vector3 velocity();
+    void SetVelocity(Vector3 value);
+    Vector3 angularVelocity();  // radians per second
+    void SetAngularVelocity(Vector3 value);
+    Vector3 position();
+    Quaternion rotation();
+    Vector3 worldCenterOfMass();
+
+    void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
+    void AddTorque(Vector3 torque, ForceMode mode = ForceMode::Force);
+    // A kinematic body moves there during the next step (pushing what is in the way); a
+    // dynamic one is placed there at once.
+    void MovePosition(Vector3 position);
+    void MoveRotation(Quaternion rotation);
+
+    bool IsSleeping();
+    void WakeUp();
+    void Sleep();
+
+    // ---- For the physics step ----
+    // On an active object and not being destroyed.
+    bool IsLive() const;
+    void SyncToWorld();
+    void SyncFromWorld();
+    PhysicsBody* record() const { return record_; }
+
+private:
+    void PushPose(bool teleport);
+
+    PhysicsBody* record_ = nullptr;
+    // The pose last written to or read from the transform: a different one means the game
+    // moved the object itself.
+    Vector3 knownPosition_;
+    Quaternion knownRotation_;
+    bool poseKnown_ = false;
+    bool hasMoveTarget_ = false;
+    Vector3 movePosition_;
+    Quaternion moveRotation_;
+    bool hasRotationTarget_ = false;
+};
+
+}  // namespace engine
