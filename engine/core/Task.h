@@ -209,10 +209,12 @@ public:
     // The value (rethrowing the task's error), waiting first as Wait does.
     T Result() const {
         Wait();
+        State* state = state_.get();  // Wait() refused a task that names no work
         if constexpr (std::is_void_v<T>) {
-            state_->Get();
+            if (state) state->Get();
         } else {
-            return state_->Get();
+            if (!state) throw std::logic_error("Task: used a task that names no work");
+            return state->Get();
         }
     }
 

@@ -1,0 +1,251 @@
+#include "app/Host.h"
+
+// Sections:
+//   1. Command line
+//   2. Run: set-up, the frame loop, quitting
+//   3. Main
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/log/Debug.h"
+#include "engine/loop/Engine.h"
+#include "engine/loop/Time.h"
+#include "engine/math/Random.h"
+#include "engine/resources/Application.h"
+#include "engine/scene/Objects.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/storage/PreferenceStore.h"
+
+namespace hole {
+
+using engine::Debug;
+using engine::Engine;
+using engine::PreferenceStore;
+
+std::atomic<bool> Host::stopRequested_{false};
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+}  // namespace
+
+// ---- 1. Command line --------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+bool ParseWhole(std::string_view text, T& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> args) {
+    using R = engine::Result<HostOptions>;
+    HostOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        // Both "--name value" and "--name=value".
+        std::string_view name = arg;
+        std::optional<std::string_view> inlineValue;
+        if (arg.starts_with("--")) {
+            if (auto eq = arg.find('='); eq != std::string_view::npos) {
+                name = arg.substr(0, eq);
+                inlineValue = arg.substr(eq + 1);
+            }
+        }
+        auto takeValue = [&](std::string_view& value) {
+            if (inlineValue) {
+                value = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) return false;
+            value = args[++i];
+            return true;
+        };
+        auto needsValue = [&](bool has) { return inlineValue.has_value() == has; };
+
+        std::string_view value;
+        if (name == "--help" || name == "-h") {
+            if (!needsValue(false)) return R::Fail("--help takes no value");
+            options.help = true;
+        } else if (name == "--fast") {
+            if (!needsValue(false)) return R::Fail("--fast takes no value");
+            options.fast = true;
+        } else if (name == "--frames") {
+            std::int64_t frames = 0;
+            if (!takeValue(value)) return R::Fail("--frames needs a number of frames");
+            if (!ParseWhole(value, frames) || frames < 1)
+                return R::Fail("--frames needs a whole number of at least 1, not '" + std::string(value) + "'");
+            options.frames = frames;
+        } else if (name == "--data") {
+            if (!takeValue(value) || value.empty()) return R::Fail("--data needs a folder");
+            options.dataFolder = std::filesystem::path(std::string(value));
+        } else if (name == "--seed") {
+            std::uint32_t seed = 0;
+            if (!takeValue(value)) return R::Fail("--seed needs a number");
+            if (!ParseWhole(value, seed))
+                return R::Fail("--seed needs a whole number from 0 to 4294967295, not '" + std::string(value) + "'");
+            options.seed = seed;
+        } else {
+            return R::Fail("unknown option '" + std::string(arg) + "'");
+        }
+    }
+    return options;
+}
+
+std::string UsageText() {
+    return "Usage: hole [options]\n"
+           "Runs the game headless and prints one status line per second of game time.\n"
+           "\n"
+           "Options:\n"
+           "  --frames N   run N frames, then quit (default: until interrupted)\n"
+           "  --fast       do not wait between frames (each frame is 1/60 s of game time)\n"
+           "  --data DIR   data folder: preference store, log file, caches\n"
+           "               (default: $XDG_DATA_HOME/hole, else ~/.local/share/hole)\n"
+           "  --seed N     seed of the random number generator\n"
+           "  --help       show this text\n";
+}
+
+// ---- 2. Run -----------------------------------------------------------------------------
+
+Host::Host(HostOptions options, std::ostream& out) : options_(std::move(options)), out_(out) {}
+
+namespace {
+
+// The store of the data folder, or an in-memory one when no file can be used: the game still
+// runs, it only forgets at the end.
+void OpenStore(const std::filesystem::path& file) {
+    auto opened = PreferenceStore::Open(file);
+    if (!opened) {
+        Debug::LogError(opened.error());
+        PreferenceStore::SetCurrent(PreferenceStore::OpenInMemory());
+        return;
+    }
+    PreferenceStore::SetCurrent(std::move(opened).value());
+}
+
+// The engine hooks that keep the store on disk, removed again when the run ends.
+class StoreHooks {
+public:
+    StoreHooks() {
+        endOfFrame_ = Engine::EndOfFrameHooks().Add([] { PreferenceStore::Current().FlushFrame(); });
+        pause_ = Engine::AppPauseHooks().Add([](bool paused) {
+            if (paused) PreferenceStore::Current().Save();
+        });
+        focus_ = Engine::AppFocusHooks().Add([](bool focused) {
+            if (!focused) PreferenceStore::Current().Save();
+        });
+        quit_ = Engine::AppQuitHooks().Add([] { PreferenceStore::Current().Save(); });
+    }
+    ~StoreHooks() {
+        Engine::EndOfFrameHooks().Remove(endOfFrame_);
+        Engine::AppPauseHooks().Remove(pause_);
+        Engine::AppFocusHooks().Remove(focus_);
+        Engine::AppQuitHooks().Remove(quit_);
+    }
+    StoreHooks(const StoreHooks&) = delete;
+    StoreHooks& operator=(const StoreHooks&) = delete;
+
+private:
+    engine::Subscription endOfFrame_, pause_, focus_, quit_;
+};
+
+std::size_t SceneObjectCount() {
+    return engine::FindObjectsOfType<engine::SceneObject>(/*includeInactive=*/true).size();
+}
+
+}  // namespace
+
+void Host::PrintStatus(std::int64_t frame) {
+    char line[96];
+    std::snprintf(line, sizeof line, "[t=%.1fs] frame %lld, %zu objects", engine::Time::timeAsDouble(),
+                  static_cast<long long>(frame), SceneObjectCount());
+    out_ << line << '\n' << std::flush;
+}
+
+int Host::Run() {
+    stopRequested_.store(false);
+    if (options_.seed) engine::Random::InitState(*options_.seed);
+
+    dataFolder_ = options_.dataFolder.empty() ? engine::Application::DefaultDataFolder() : options_.dataFolder;
+    engine::Application::SetDataFolder(dataFolder_);
+    Debug::SetLogFile(dataFolder_ / kLogFileName);
+    Debug::Log("hole: data folder " + dataFolder_.string());
+
+    {
+        // The fast mode drives the manual clock itself, so each frame is exactly 1/60 s and a
+        // run of N frames gives the same game time on every machine.
+        Engine engine(options_.fast ? engine::ClockMode::Manual : engine::ClockMode::Real);
+        OpenStore(dataFolder_ / kStoreFileName);
+        StoreHooks hooks;
+
+        engine::SceneObject* root = engine::SceneObject::Create("Game");
+        engine::Ref<FrameCounter> counter(root->AddComponent<FrameCounter>());
+
+        using Clock = std::chrono::steady_clock;
+        const auto frameLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
+        auto nextFrame = Clock::now();
+        double nextStatus = 1.0;
+        std::int64_t frame = 0;
+        while (!stopRequested_.load() && (!options_.frames || frame < *options_.frames)) {
+            if (options_.fast) {
+                engine.Step(static_cast<float>(kFrameSeconds));
+            } else {
+                std::this_thread::sleep_until(nextFrame);
+                engine.Step();
+                // A stall (a slow frame, a suspended process) starts a new rhythm instead of
+                // running a burst of frames to catch up.
+                nextFrame += frameLength;
+                if (Clock::now() > nextFrame + frameLength) nextFrame = Clock::now();
+            }
+            ++frame;
+            // The clocks sum sixtieths in double precision; the tolerance keeps second 1 at
+            // frame 60 rather than 61.
+            if (engine::Time::timeAsDouble() + 1e-6 >= nextStatus) {
+                PrintStatus(counter ? counter->frames() : frame);
+                nextStatus = std::floor(engine::Time::timeAsDouble() + 1e-6) + 1.0;
+            }
+        }
+
+        engine.Quit();
+        out_ << "quit after " << frame << " frames\n" << std::flush;
+    }
+
+    // The store's file and the log file are closed, so the data folder can be moved or
+    // removed once the run is over.
+    PreferenceStore::SetCurrent(PreferenceStore::OpenInMemory());
+    Debug::SetLogFile({});
+    return kExitOk;
+}
+
+// ---- 3. Main ----------------------------------------------------------------------------
+
+int Host::Main(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    auto options = ParseCommandLine(args);
+    if (!options) {
+        err << "hole: " << options.error() << "\n\n" << UsageText();
+        return kExitUsage;
+    }
+    if (options->help) {
+        out << UsageText();
+        return kExitOk;
+    }
+    Host host(std::move(options).value(), out);
+    return host.Run();
+}
+
+}  // namespace hole

@@ -1,0 +1,99 @@
+#pragma once
+// Host: the game host behind the `hole` executable. It reads the command line, makes the data
+// folder, the log file and the preference store, runs the engine's frames headless and prints
+// one status line per second of game time, then quits the way a phone app quits (OnAppQuit
+// to every component, the store saved).
+//
+// Sections:
+//   1. Command line (HostOptions, ParseCommandLine, usage text)
+//   2. FrameCounter (the one component of the start-up scene)
+//   3. Host
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Result.h"
+#include "engine/scene/Component.h"
+
+namespace hole {
+
+// ---- 1. Command line --------------------------------------------------------------------
+
+struct HostOptions {
+    // Frames to run; absent: until the process is asked to stop (SIGINT, SIGTERM).
+    std::optional<std::int64_t> frames;
+    // No waiting between frames; each frame then advances the clocks by exactly 1/60 s.
+    bool fast = false;
+    // Empty: the user's data directory ($XDG_DATA_HOME/hole, else ~/.local/share/hole).
+    std::filesystem::path dataFolder;
+    std::optional<std::uint32_t> seed;
+    bool help = false;
+};
+
+// Reads the arguments after the program name. A failure carries the message for the user.
+engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> args);
+
+std::string UsageText();
+
+// ---- 2. FrameCounter --------------------------------------------------------------------
+
+// Counts the frames it has seen; the start-up scene's stand-in until the game scene loads.
+class FrameCounter : public engine::Component {
+public:
+    std::int64_t frames() const { return frames_; }
+    bool sawQuit() const { return sawQuit_; }
+
+    void OnFrame() override { ++frames_; }
+    void OnAppQuit() override { sawQuit_ = true; }
+
+private:
+    std::int64_t frames_ = 0;
+    bool sawQuit_ = false;
+};
+
+// ---- 3. Host ----------------------------------------------------------------------------
+
+class Host {
+public:
+    static constexpr int kExitOk = 0;
+    static constexpr int kExitFailure = 1;
+    static constexpr int kExitUsage = 2;
+
+    // The store's file and the log file, inside the data folder.
+    static constexpr std::string_view kStoreFileName = "prefs.db";
+    static constexpr std::string_view kLogFileName = "hole.log";
+
+    Host(HostOptions options, std::ostream& out);
+
+    // Runs the game to the end and gives the process's exit status. Everything the run set up
+    // (engine, hooks, store file, log file) is released again before it returns, so a process
+    // may run a host more than once (tests do).
+    int Run();
+
+    // The whole program: parses `args` (after the program name), prints usage or errors to
+    // `err`, runs a Host that prints to `out`.
+    static int Main(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+
+    // Asks the running host to quit after the current frame. Safe from a signal handler.
+    static void RequestStop() { stopRequested_.store(true); }
+
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+
+private:
+    void PrintStatus(std::int64_t frame);
+
+    HostOptions options_;
+    std::ostream& out_;
+    std::filesystem::path dataFolder_;
+
+    static std::atomic<bool> stopRequested_;
+    static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
+};
+
+}  // namespace hole

@@ -1,0 +1,14 @@
+#include "framework/data/BaseComponentType.h"
+
+#include "engine/types/Types.h"
+
+ENGINE_REGISTER(Tavik::Core::BaseComponentType, engine::Component, Tavik::Core::IJsonSerializable);
+
+namespace Tavik::Core {
+
+void BaseComponentType::Fields(engine::FieldVisitor& v) {
+    Component::Fields(v);
+    v("type", type);
+}
+
+}  // namespace Tavik::Core

@@ -1,0 +1,15 @@
+#include "framework/data/BaseScriptableType.h"
+
+#include "engine/types/Types.h"
+
+ENGINE_REGISTER(Tavik::Core::IJsonSerializable);
+ENGINE_REGISTER(Tavik::Core::BaseScriptableType, engine::DataAsset, Tavik::Core::IJsonSerializable);
+
+namespace Tavik::Core {
+
+void BaseScriptableType::Fields(engine::FieldVisitor& v) {
+    DataAsset::Fields(v);
+    v("type", type);
+}
+
+}  // namespace Tavik::Core
