@@ -55,6 +55,10 @@ Event<>& Engine::EndOfFrameHooks() {
     static Event<> hooks;
     return hooks;
 }
+Event<>& Engine::AfterFrameHooks() {
+    static Event<> hooks;
+    return hooks;
+}
 Event<bool>& Engine::AppPauseHooks() {
     static Event<bool> hooks;
     return hooks;
@@ -157,6 +161,7 @@ void Engine::RunFrame(double dt) {
     // 5-7. Frame, routines, late frame.
     detail::Lifecycle::RunFrame();
     RoutineRunner::ResumeFrameWaits();
+    AfterFrameHooks().Invoke();
     detail::Lifecycle::RunLateFrame();
     detail::Lifecycle::RunDrawOverlay();
 

@@ -8,7 +8,8 @@
 //       runs OnPhysicsStep of every component, the routines waiting for PhysicsStep, then the
 //       physics step hook (simulation and trigger reports, installed by the physics module).
 //    5. OnFrame of every enabled component of an active object, in creation order.
-//    6. Routines waiting for the next frame, a time that has come, or a condition.
+//    6. Routines waiting for the next frame, a time that has come, or a condition; then the
+//       after-frame hooks (the animators evaluate their states and raise clip events).
 //    7. OnLateFrame (then OnDrawOverlay).
 //    8. The main-thread queue is drained (MainThread::Drain).
 //    9. Routines waiting for the end of the frame.
@@ -79,6 +80,9 @@ public:
     // Hooks of engine-level services, kept across Engine instances; subscribe with an owner
     // (Add(owner, fn)) or remove the subscription when the service goes.
     static Event<>& EndOfFrameHooks();
+    // Run each frame after OnFrame and the routines, before OnLateFrame: systems that evaluate
+    // what the frame's game code has set up (the animators) and whose results OnLateFrame reads.
+    static Event<>& AfterFrameHooks();
     static Event<bool>& AppPauseHooks();
     static Event<bool>& AppFocusHooks();
     static Event<>& AppQuitHooks();
