@@ -1,0 +1,46 @@
+#include "engine/ui/Graphic.h"
+
+#include "engine/scene/SceneObject.h"
+#include "engine/types/Types.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextAnchor.h"
+
+ENGINE_REGISTER(engine::Graphic, engine::Component);
+
+namespace engine {
+
+std::span<const EnumEntry> EnumNamesOf(TextAnchor) {
+    static constexpr EnumEntry names[] = {{"UpperLeft", 0},  {"UpperCenter", 1},  {"UpperRight", 2},
+                                          {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5},
+                                          {"LowerLeft", 6},  {"LowerCenter", 7},  {"LowerRight", 8}};
+    return names;
+}
+
+RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(); }
+
+float Graphic::effectiveAlpha() const { return color.a * CanvasGroup::EffectiveAlpha(sceneObject()); }
+
+bool Graphic::IsRaycastable() const {
+    if (!raycastTarget || !isActiveAndEnabled() || !rectTransform()) return false;
+    // Every canvas above must be enabled: a disabled nested canvas hides its subtree.
+    bool inCanvas = false;
+    for (const SceneObject* o = sceneObject(); o; o = o->parent()) {
+        if (Canvas* c = o->GetComponent<Canvas>()) {
+            if (!c->enabled()) return false;
+            inCanvas = true;
+        }
+    }
+    return inCanvas && CanvasGroup::BlocksRaycasts(sceneObject());
+}
+
+void Graphic::Fields(FieldVisitor& v) {
+    Component::Fields(v);
+    v("color", color);
+    v("raycastTarget", raycastTarget);
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+// Graphic: the base of every interface element that shows something (images, text). It holds
+// the element's colour and whether it catches the pointer. Headless, graphics are data that
+// tests and the autopilot read; a window may draw them later.
+
+#include "engine/math/Color.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class Canvas;
+class RectTransform;
+
+class Graphic : public Component {
+public:
+    Color color = Color::white();
+    // False lets the pointer pass through to whatever lies below.
+    bool raycastTarget = true;
+
+    // The element's RectTransform (null when its object was made with a plain Transform).
+    RectTransform* rectTransform() const;
+    // The nearest canvas on this object or above it (null when outside any canvas).
+    Canvas* canvas() const;
+    // The colour's alpha times the alpha of the canvas groups above.
+    float effectiveAlpha() const;
+    // Whether the pointer can hit it at all: active and enabled, a raycast target, inside an
+    // enabled canvas, and no canvas group above lets the pointer through.
+    bool IsRaycastable() const;
+
+    void Fields(FieldVisitor& v) override;
+};
+
+}  // namespace engine
