@@ -1,5 +1,7 @@
 // The publisher's JSON serializer against nlohmann-json on the same record of about 100 KB:
 // writing the record to text, and reading the text back (into a tree, and into the record).
+// The service core's start with every packaged service, with the configuration already
+// loaded and with its loading included.
 
 #include <benchmark/benchmark.h>
 
@@ -7,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/loop/Engine.h"
+#include "publisher/core/config/ConfigTools.h"
 #include "publisher/core/json/Json.h"
+#include "publisher/core/services/CoreInitializer.h"
 
 namespace {
 
@@ -123,8 +128,41 @@ void BM_NlohmannRead(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// A start engine set up as the program's core is, over the packaged configuration.
+Mirelo::CoreInitializer::Options PackagedCoreOptions(bool reloadConfig) {
+    Mirelo::CoreInitializer::Options options;
+    options.loadConfig = [reloadConfig] { return Mirelo::ConfigTools::LoadConfig(reloadConfig); };
+    return options;
+}
+
+void RunCoreStarts(benchmark::State& state, bool reloadConfig) {
+    engine::Engine engine(engine::ClockMode::Manual);
+    std::size_t services = 0;
+    for (auto _ : state) {
+        Mirelo::CoreInitializer core(PackagedCoreOptions(reloadConfig));
+        bool ok = false;
+        core.Initialize([&](bool result) { ok = result; });
+        if (!ok) {
+            state.SkipWithError("the core did not start with the packaged configuration");
+            break;
+        }
+        services = core.Initializers().size();
+        state.PauseTiming();
+        core.Deinitialize(nullptr);
+        engine.Step(1.0f / 60.0f);  // the host objects of stopped services go at the frame's end
+        state.ResumeTiming();
+    }
+    state.counters["services"] = static_cast<double>(services);
+}
+
+void BM_CoreStartPackagedServices(benchmark::State& state) { RunCoreStarts(state, false); }
+
+void BM_CoreStartWithConfigLoad(benchmark::State& state) { RunCoreStarts(state, true); }
+
 }  // namespace
 
+BENCHMARK(BM_CoreStartPackagedServices);
+BENCHMARK(BM_CoreStartWithConfigLoad);
 BENCHMARK(BM_PublisherJsonWrite);
 BENCHMARK(BM_NlohmannWrite);
 BENCHMARK(BM_PublisherJsonReadTree);

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <type_traits>
 
-#include "publisher/core/utilities/CompositeFormat.h"
+#include "publisher/core/json/JsonNumberText.h"
 
 namespace Mirelo::JsonValueText {
 

@@ -14,18 +14,39 @@
 #include <concepts>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <source_location>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 
+#include "engine/log/Debug.h"
+#include "engine/text/Culture.h"
+#include "engine/text/Format.h"
 #include "publisher/core/logging/Logger.h"
-#include "publisher/core/utilities/CompositeFormat.h"
 
 namespace Mirelo::FilteredLogger {
 
 // ---- 1. Message adapters -----------------------------------------------------------------------
+
+// An argument as the engine's formatter takes it: numbers, text and types with ToString() as
+// they are, anything else through its stream output. Log lines are formatted in the invariant
+// culture: they are read by people and tools alike, never shown to players.
+template <class T>
+decltype(auto) LogFormatArg(const T& value) {
+    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_convertible_v<const T&, std::string_view> ||
+                  requires(const T& v) {
+                      { v.ToString() } -> std::convertible_to<std::string>;
+                  }) {
+        return (value);
+    } else {
+        std::ostringstream out;
+        out << value;
+        return out.str();
+    }
+}
 
 template <class M>
 class ObjectMessage : public LogMessage {
@@ -34,8 +55,10 @@ public:
     std::string Text() const override {
         if constexpr (std::is_invocable_v<const M&>) {
             return std::string(std::invoke(message_));
+        } else if constexpr (std::is_convertible_v<const M&, std::string_view>) {
+            return std::string(std::string_view(message_));
         } else {
-            return FormatArgText(FormatArg(message_));
+            return engine::Format(engine::Culture::Invariant(), "{0}", LogFormatArg(message_));
         }
     }
 
@@ -50,11 +73,14 @@ class MessageArgs : public LogMessage {
 public:
     MessageArgs(std::string_view format, const Args&... args) : format_(format), args_(args...) {}
     std::string Text() const override {
-        auto formatted = std::apply(
-            [&](const Args&... a) { return CompositeFormatOf(format_, a...); }, args_);
-        if (formatted) return std::move(formatted).value();
-        engine::Debug::LogError("Invalid log format \"" + std::string(format_) + "\": " + formatted.error());
-        return std::string(format_);
+        try {
+            return std::apply(
+                [&](const Args&... a) { return engine::Format(engine::Culture::Invariant(), format_, LogFormatArg(a)...); },
+                args_);
+        } catch (const std::invalid_argument& e) {
+            engine::Debug::LogError("Invalid log format \"" + std::string(format_) + "\": " + e.what());
+            return std::string(format_);
+        }
     }
 
 private:

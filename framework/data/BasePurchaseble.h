@@ -1,0 +1,138 @@
+#pragma once
+// The twin purchasable bases: BasePurchasebleScriptable (a data asset) and
+// BasePurchasebleComponent (a scene component), with the same fields and rules.
+//
+// Sections:
+//   1. detail::PurchasableBase<TTypeBase> (everything the twins share)
+//   2. BasePurchasebleScriptable
+//   3. BasePurchasebleComponent
+//
+// Prices come from a growth function of the level (CALCULATED) or from a list of preset
+// prices (PRESET_VALUES), which then also fixes the maximum level: the price of level index
+// i is what going from level i to i + 1 costs, so n preset prices allow levels 0 to n.
+//
+// Saved record: {"level":3}. Nothing here saves by itself; the owner decides when.
+//
+// The record is also what the item-type base's JSON operations give: a purchasable kept in a
+// type database saves and restores its level there too.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/types/Fields.h"
+#include "framework/data/BaseComponentType.h"
+#include "framework/data/BaseScriptableType.h"
+#include "framework/data/Currency.h"
+#include "framework/data/GrowthFunction.h"
+#include "framework/data/IPurchasable.h"
+
+namespace Tavik::Core {
+
+namespace detail {
+
+// ---- 1. PurchasableBase -----------------------------------------------------------------
+
+template <class TTypeBase>
+class PurchasableBase : public TTypeBase, public virtual IPurchasable {
+public:
+    enum class CalculationMode : std::int32_t { CALCULATED = 0, PRESET_VALUES = 1 };
+    friend std::span<const engine::EnumEntry> EnumNamesOf(CalculationMode) {
+        static constexpr engine::EnumEntry names[] = {{"CALCULATED", 0}, {"PRESET_VALUES", 1}};
+        return names;
+    }
+
+    engine::Event<> onLevelChanged;
+    // The lowest current level at which a rewarded video may be offered in place of paying.
+    std::int32_t rvMinLevel = 1;
+    CurrencyReference currency;
+    CalculationMode costMode = CalculationMode::CALCULATED;
+    // Added to the level index before the price curve is evaluated.
+    std::int32_t costLevelOffset = 0;
+    GrowthFunctionReference costFunction;
+    std::vector<double> presetCosts;
+    // The maximum level in CALCULATED mode; 0 or less means none.
+    std::int32_t setMaxLevel = -1;
+
+    void Fields(engine::FieldVisitor& v) override;
+
+    // ---- IPurchasable
+    engine::Event<>& levelChanged() final { return onLevelChanged; }
+    void RaiseOnLevelChanged() override;
+    const CurrencyReference& purchaseCurrency() const override { return currency; }
+    bool isPurchased() const override { return level() > 0; }
+    bool isMaxLevel() const override;
+    int currentLevel() const final { return level(); }
+    int maxLevel() const override;
+    double purchaseCost() const override { return GetCost(); }
+    bool canBuyPurchasebleItem() const override { return !isMaxLevel(); }
+    bool canOfferRVPurchasebleItem() const override { return level() >= rvMinLevel; }
+    void BuyPurchaseableItem() override { LevelUp(1); }
+
+    // The currency id names something (neither empty nor "NONE").
+    virtual bool CheckCurrency() const;
+    virtual bool hasPresetValue() const { return costMode == CalculationMode::PRESET_VALUES; }
+    virtual int level() const { return _level; }
+    virtual void level(int value) { _level = value; }
+    // Pays from the local player and levels up when the player can afford the price and the
+    // item is not at its maximum; otherwise nothing happens. The level subscribers run before
+    // the money is taken.
+    virtual void AttemptToBuy();
+    // Adds levels, capped at a maximum above 0; false (and nothing changes) at the maximum.
+    virtual bool LevelUp(int amount = 1);
+    // The price of the next level from `atLevel` (default: the current level). A preset index
+    // outside the list, and a missing curve, price the level at 0.
+    virtual double GetCost(std::optional<int> atLevel = std::nullopt) const;
+    // Clamps to 0..maxLevel (only to 0 and up when maxLevel < 0), sets, raises.
+    virtual void SetLevel(int value);
+    // The local player's quantity of the currency can afford the current price; false before
+    // a player exists.
+    virtual bool canAffordPurchasebleItem() const;
+
+    engine::JsonNode SerializeJSON() override;
+    // Takes a "level" number when there is one; no event and no clamping.
+    void DeserializeJSON(const engine::JsonNode& data) override;
+
+    // Price texts for designers: "xxx" while the currency names no currency.
+    std::string unlockPrice() const { return PriceText(0); }
+    std::string level1Price() const { return PriceText(1); }
+    std::string level2Price() const { return PriceText(2); }
+    std::string level3Price() const { return PriceText(3); }
+    std::string level4Price() const { return PriceText(4); }
+    std::string level5Price() const { return PriceText(5); }
+    // "n/a" without a maximum.
+    std::string levelMaxPrice() const;
+
+protected:
+    std::string PriceText(int atLevel) const;
+
+    std::int32_t _level = 0;
+};
+
+extern template class PurchasableBase<BaseScriptableType>;
+extern template class PurchasableBase<BaseComponentType>;
+
+}  // namespace detail
+
+// ---- 2. BasePurchasebleScriptable -------------------------------------------------------
+
+class BasePurchasebleScriptable : public detail::PurchasableBase<BaseScriptableType> {
+public:
+    // Level 0; the event only on request, since an asset reset usually happens while loading.
+    virtual void ResetLevel(bool callLevelChanged = false);
+};
+
+// ---- 3. BasePurchasebleComponent --------------------------------------------------------
+
+class BasePurchasebleComponent : public detail::PurchasableBase<BaseComponentType> {
+public:
+    // Level 0, then the event.
+    virtual void ResetLevel();
+};
+
+}  // namespace Tavik::Core

@@ -1,0 +1,45 @@
+#include "publisher/core/services/Core.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/loop/Engine.h"
+#include "publisher/core/logging/LoggerConfiguratorService.h"
+#include "publisher/core/threading/ComponentHostService.h"
+#include "tests/publisher/core/config/ConfigTestFolders.h"
+
+namespace Mirelo {
+namespace {
+
+// The program's own core over the packaged configuration: its first use starts every service.
+TEST(CoreTest, ThePackagedConfigurationStartsEveryServiceOnFirstUse) {
+    engine::Engine engine(engine::ClockMode::Manual);
+    Testing::ConfigTestFolders folders;
+    engine::Application::SetAssetsFolder(std::filesystem::path(HOLE_SOURCE_DIR) / "assets");
+    int succeeded = 0;
+    Core::InitializationSucceeded().Add([&] { ++succeeded; });
+
+    ASSERT_TRUE(Core::IsInitialized());
+    EXPECT_EQ(succeeded, 1);
+    ASSERT_NE(Core::ComponentHost(), nullptr);
+    ASSERT_NE(Core::LoggerConfigurator(), nullptr);
+    EXPECT_NE(Core::LoggerConfigurator()->LoggerOutputConfig(), nullptr);
+    EXPECT_EQ(Core::GetService<IComponentHostService>(), Core::ComponentHost());
+    EXPECT_NE(Core::RemoteConfigHandler(), nullptr);
+
+    bool frame = false;
+    Core::ComponentHost()->Frame().Add([&] { frame = true; });
+    engine.Step(1.0f / 60.0f);
+    EXPECT_TRUE(frame);
+
+    bool stopped = false;
+    Core::Deinitialize([&] { stopped = true; });
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(Core::IsInitialized());
+    EXPECT_EQ(Core::ComponentHost(), nullptr);
+    EXPECT_EQ(Core::GetService<IComponentHostService>(), nullptr);
+}
+
+}  // namespace
+}  // namespace Mirelo
