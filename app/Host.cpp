@@ -20,10 +20,14 @@
 #include "engine/loop/Engine.h"
 #include "engine/loop/Time.h"
 #include "engine/math/Random.h"
+#include "engine/physics/Layers.h"
 #include "engine/resources/Application.h"
 #include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
+#include "platform/Platform.h"
+#include "publisher/core/services/Core.h"
+#include "publisher/core/threading/ThreadUtility.h"
 
 namespace hole {
 
@@ -177,6 +181,14 @@ void Host::PrintStatus(std::int64_t frame) {
     out_ << line << '\n' << std::flush;
 }
 
+void Host::StartPublisherServices() {
+    coreStarted_ = Mirelo::Core::InitializationSucceeded().Add(
+        [this] { out_ << "publisher services: started\n" << std::flush; });
+    coreFailed_ = Mirelo::Core::InitializationFailed().Add(
+        [this] { out_ << "publisher services: failed to start (see the log)\n" << std::flush; });
+    Mirelo::Core::OnAfterFirstSceneLoaded();
+}
+
 int Host::Run() {
     stopRequested_.store(false);
     if (options_.seed) engine::Random::InitState(*options_.seed);
@@ -193,8 +205,19 @@ int Host::Run() {
         OpenStore(dataFolder_ / kStoreFileName);
         StoreHooks hooks;
 
+        if (auto layers = engine::Layers::LoadFromFile(engine::Application::assetsFolder() / "project.json"); !layers) {
+            Debug::LogError("hole: " + layers.error());
+        }
+
         engine::SceneObject* root = engine::SceneObject::Create("Game");
         engine::Ref<FrameCounter> counter(root->AddComponent<FrameCounter>());
+
+        // The publisher's services start once the first scene stands, as the engine's
+        // after-first-scene hook does on a device.
+        // The outside SDKs are answered by the local stand-ins, set up from the settings files.
+        platform::Platform::Current();
+        Mirelo::ThreadUtility::SetMainThreadId();
+        StartPublisherServices();
 
         using Clock = std::chrono::steady_clock;
         const auto frameLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
@@ -222,6 +245,10 @@ int Host::Run() {
         }
 
         engine.Quit();
+        if (Mirelo::Core::IsInitialized()) Mirelo::Core::Deinitialize();
+        Mirelo::Core::InitializationSucceeded().Remove(coreStarted_);
+        Mirelo::Core::InitializationFailed().Remove(coreFailed_);
+        platform::Platform::Exchange(nullptr);
         out_ << "quit after " << frame << " frames\n" << std::flush;
     }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Event.h"
 #include "engine/core/Result.h"
 #include "engine/scene/Component.h"
 
@@ -87,10 +88,14 @@ public:
 
 private:
     void PrintStatus(std::int64_t frame);
+    // Starts the publisher's services and reports their outcome on the output.
+    void StartPublisherServices();
 
     HostOptions options_;
     std::ostream& out_;
     std::filesystem::path dataFolder_;
+    engine::Subscription coreStarted_;
+    engine::Subscription coreFailed_;
 
     static std::atomic<bool> stopRequested_;
     static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");

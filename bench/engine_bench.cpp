@@ -1,14 +1,17 @@
 // What one frame of the engine costs the game, and whether a warm frame allocates.
 //
 // Sections:
-//   1. Allocation counter (the program's own global operator new and delete)
-//   2. Scenes: components with OnFrame, delayed calls, routines waiting for the next frame
-//   3. Benchmarks
+//   1. Scenes: components with OnFrame, delayed calls, routines waiting for the next frame
+//   2. Benchmarks
+//
+// Heap allocations are counted by the program's own operator new (bench/AllocationCounter.h).
 //
 // Every benchmark reports "allocs_per_frame": heap allocations per frame once the scene is
 // warm. It must read 0: the per-frame path keeps its lists' capacity and allocates nothing.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,50 +26,7 @@
 #include "engine/storage/PreferenceStore.h"
 #include "framework/runtime/CInvoker.h"
 
-// ---- 1. Allocation counter --------------------------------------------------------------
-
-namespace {
-
-std::atomic<std::uint64_t> allocations{0};
-
-void* CountedAlloc(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(align);
-    const std::size_t rounded = ((size ? size : 1) + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
-// ---- 2. Scenes --------------------------------------------------------------------------
+// ---- 1. Scenes --------------------------------------------------------------------------
 
 namespace {
 
@@ -115,9 +75,9 @@ struct StoreFlush {
 // Runs the timed frames and reports allocations per warm frame and the cost per item.
 void RunFrames(benchmark::State& state, Engine& engine, int itemsPerFrame) {
     engine.RunFrames(kWarmFrames, kFrame);
-    const std::uint64_t before = allocations.load(std::memory_order_relaxed);
+    const std::uint64_t before = bench::HeapAllocations();
     for (auto _ : state) engine.Step(kFrame);
-    const std::uint64_t made = allocations.load(std::memory_order_relaxed) - before;
+    const std::uint64_t made = bench::HeapAllocations() - before;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
     if (itemsPerFrame > 0) {
@@ -129,7 +89,7 @@ void RunFrames(benchmark::State& state, Engine& engine, int itemsPerFrame) {
     }
 }
 
-// ---- 3. Benchmarks ----------------------------------------------------------------------
+// ---- 2. Benchmarks ----------------------------------------------------------------------
 
 void BM_FrameWithOnFrameComponents(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -21,50 +23,6 @@
 #include "framework/data/CurrencyDatabase.h"
 #include "framework/data/EntityCurrencyInventory.h"
 #include "framework/persistence/Entity.h"
-
-// ---- Allocation counting ----------------------------------------------------------------
-
-namespace {
-
-std::atomic<long long> allocationCount{0};
-
-// Out of line, so the compiler does not pair the malloc inside with a delete it sees inlined.
-void* CountedAlloc(std::size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(align);
-    const std::size_t rounded = ((size ? size : 1) + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -121,7 +79,7 @@ void BM_TransferAnimationFrame(benchmark::State& state) {
     };
     startFlights();
     float flown = 0.4f;
-    long long allocations = 0;
+    std::uint64_t allocations = 0;
     long long frames = 0;
     for (auto _ : state) {
         if (flown > 1.4f) {
@@ -131,9 +89,9 @@ void BM_TransferAnimationFrame(benchmark::State& state) {
             flown = 0.4f;
             state.ResumeTiming();
         }
-        const long long before = allocationCount.load(std::memory_order_relaxed);
+        const std::uint64_t before = bench::HeapAllocations();
         engine.Step(kFrame);
-        allocations += allocationCount.load(std::memory_order_relaxed) - before;
+        allocations += bench::HeapAllocations() - before;
         ++frames;
         flown += kFrame;
     }

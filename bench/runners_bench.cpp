@@ -2,15 +2,18 @@
 // frame allocates.
 //
 // Sections:
-//   1. Allocation counter (this program's own global operator new and delete)
-//   2. Scenes: 256 running tweens and 4,096 running timers, still or churning
-//   3. Benchmarks
+//   1. Scenes: 256 running tweens and 4,096 running timers, still or churning
+//   2. Benchmarks
+//
+// Heap allocations are counted by the program's own operator new (bench/AllocationCounter.h).
 //
 // Counters: "time_per_item" is the frame's time divided by the items it advanced (shown in
 // seconds with an SI prefix: "5n" is 5 ns); "allocs_per_frame" is heap allocations per frame
 // once warm, and must read 0: records come from the pools and the lists keep their capacity.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,51 +24,7 @@
 #include "framework/runtime/SimpleAnimation.h"
 #include "framework/runtime/SimpleTimer.h"
 
-// ---- 1. Allocation counter --------------------------------------------------------------
-
-namespace {
-
-std::atomic<std::uint64_t> heapAllocations{0};
-
-void* Allocate(std::size_t size) {
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    const auto a = static_cast<std::size_t>(alignment);
-    void* p = std::aligned_alloc(a, ((size == 0 ? 1 : size) + a - 1) / a * a);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
-// ---- 2. Scenes --------------------------------------------------------------------------
+// ---- 1. Scenes --------------------------------------------------------------------------
 
 namespace {
 
@@ -114,12 +73,12 @@ void RunFrames(benchmark::State& state) {
     // Warm: the runners take everything over, the pools reach their working size.
     engine.RunFrames(200, kFrame);
 
-    const std::uint64_t before = heapAllocations.load(std::memory_order_relaxed);
+    const std::uint64_t before = bench::HeapAllocations();
     for (auto _ : state) {
         engine.Step(kFrame);
         benchmark::DoNotOptimize(scene.sink);
     }
-    const std::uint64_t allocations = heapAllocations.load(std::memory_order_relaxed) - before;
+    const std::uint64_t allocations = bench::HeapAllocations() - before;
 
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations) / frames);
@@ -131,7 +90,7 @@ void RunFrames(benchmark::State& state) {
     state.counters["running_timers"] = SimpleTimer::instance()->numTimers();
 }
 
-// ---- 3. Benchmarks ----------------------------------------------------------------------
+// ---- 2. Benchmarks ----------------------------------------------------------------------
 
 void BM_RunnersFrame_Still(benchmark::State& state) { RunFrames<StillScene>(state); }
 void BM_RunnersFrame_Churn(benchmark::State& state) { RunFrames<ChurnScene>(state); }
