@@ -1,3 +1,10 @@
+// The advertising-identifier service.
+//
+// Sections:
+//   1. AdvertisingIdService (the fetch, the cache)
+//   2. AndroidAdvertisingIdService and its Java listener
+//   3. AdvertisingIdentifierConsentView
+
 #include "publisher/core/advertising/AdvertisingIdService.h"
 
 #include <exception>

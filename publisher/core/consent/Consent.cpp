@@ -1,5 +1,9 @@
 #include "publisher/core/consent/Consent.h"
 
+#include "engine/types/Types.h"
+
+ENGINE_REGISTER(Mirelo::IConsentView);
+
 namespace Mirelo {
 
 std::string ToString(ConsentType type) {

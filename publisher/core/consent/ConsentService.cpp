@@ -1,3 +1,10 @@
+// ConsentService.
+//
+// Sections:
+//   1. Start and stop (the view list, the automatic request)
+//   2. Requests (AskForConsentAsync, OpenConsentManagementAsync, applying answers)
+//   3. Reading (GetConsents, GetConsentStatus, DidAskForConsent)
+
 #include "publisher/core/consent/ConsentService.h"
 
 #include <algorithm>
@@ -98,8 +105,8 @@ std::unique_ptr<IConsentView> ConsentService::ConsentViewInfo::CreateInstance() 
 std::string ConsentService::ConsentViewInfo::ShortName() const { return consentViewType->shortName; }
 
 engine::Task<void> ConsentService::AskForConsentAutomatically() {
-    // The start returns before anything is asked: the first wait below hands control back.
-    co_await engine::Task<void>::FromResult({});
+    // Runs inside the start up to the first view that has to wait for its answer; the start
+    // then goes on without waiting for the rest.
     Log::InfoFormat("{0} {1}", ServiceName, "AskForConsentAutomatically");
     ConsentType types = ConsentType::None;
     if (configNode_) {
@@ -142,7 +149,7 @@ engine::Task<ConsentViewResult> ConsentService::AskForConsentAsync(ConsentType c
             Log::ErrorFormat(
                 "{0} {1} '{2}' does not support consent types '{3}'. Asking for consent type '{4}' failed. Fix "
                 "configuration in '{5}'.",
-                ServiceName, "AskForConsentAsync", viewName, ToString(consentType & ~viewTypes), ToString(consentType),
+                ServiceName, "AskForConsentAsync", viewName, ToString(info.consentType & ~viewTypes), ToString(consentType),
                 NodeName);
             const std::string error = "Configuration error. Invalid consent type for view.";
             askForConsentFailed_.Invoke(error);

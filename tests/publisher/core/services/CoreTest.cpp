@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/loop/Engine.h"
+#include "publisher/core/logging/Log.h"
 #include "publisher/core/logging/LoggerConfiguratorService.h"
 #include "publisher/core/threading/ComponentHostService.h"
 #include "tests/publisher/core/config/ConfigTestFolders.h"
@@ -33,12 +34,17 @@ TEST(CoreTest, ThePackagedConfigurationStartsEveryServiceOnFirstUse) {
     engine.Step(1.0f / 60.0f);
     EXPECT_TRUE(frame);
 
+    // The logger keeps the configurator's node for the whole run; this test hands the logger
+    // back as it found it, so that later tests in the same process see every message.
+    auto loggerNode = Core::LoggerConfigurator()->LoggerOutputConfig();
+
     bool stopped = false;
     Core::Deinitialize([&] { stopped = true; });
     EXPECT_TRUE(stopped);
     EXPECT_FALSE(Core::IsInitialized());
     EXPECT_EQ(Core::ComponentHost(), nullptr);
     EXPECT_EQ(Core::GetService<IComponentHostService>(), nullptr);
+    Log::RemoveConfig(loggerNode);
 }
 
 }  // namespace
