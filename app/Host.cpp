@@ -26,6 +26,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
 #include "platform/Platform.h"
+#include "publisher/core/metadata/SystemLocaleProvider.h"
 #include "publisher/core/services/Core.h"
 #include "publisher/core/threading/ThreadUtility.h"
 
@@ -187,6 +188,9 @@ void Host::StartPublisherServices() {
     coreFailed_ = Mirelo::Core::InitializationFailed().Add(
         [this] { out_ << "publisher services: failed to start (see the log)\n" << std::flush; });
     Mirelo::Core::OnAfterFirstSceneLoaded();
+    // The after-first-scene hook acts once per process; a later run in the same process (the
+    // tests run several) starts the services itself.
+    if (!Mirelo::Core::IsInitialized() && !Mirelo::Core::IsInitializing()) Mirelo::Core::Initialize();
 }
 
 int Host::Run() {
@@ -216,6 +220,7 @@ int Host::Run() {
         // after-first-scene hook does on a device.
         // The outside SDKs are answered by the local stand-ins, set up from the settings files.
         platform::Platform::Current();
+        Mirelo::SystemLocaleProvider::Initialize();
         Mirelo::ThreadUtility::SetMainThreadId();
         StartPublisherServices();
 

@@ -59,9 +59,11 @@ TEST(HostTest, FastRunPrintsOneStatusLinePerSecondAndKeepsTheStoreInTheDataFolde
     Outcome o = RunMain({"--frames", "120", "--fast", "--data", folder, "--seed", "7"});
 
     EXPECT_EQ(o.exit, 0) << o.err;
+    // The second object is the publisher's service host.
     EXPECT_EQ(o.out,
-              "[t=1.0s] frame 60, 1 objects\n"
-              "[t=2.0s] frame 120, 1 objects\n"
+              "publisher services: started\n"
+              "[t=1.0s] frame 60, 2 objects\n"
+              "[t=2.0s] frame 120, 2 objects\n"
               "quit after 120 frames\n");
     EXPECT_TRUE(fs::is_regular_file(data.path() / "nested" / "prefs.db"));
     EXPECT_TRUE(fs::is_regular_file(data.path() / "nested" / "hole.log"));
@@ -76,7 +78,7 @@ TEST(HostTest, RunsAgainInTheSameProcessOnTheSameFolder) {
     EXPECT_EQ(RunMain({"--fast", "--frames=30", "--data=" + folder}).exit, 0);
     Outcome again = RunMain({"--fast", "--frames", "61", "--data", folder});
     EXPECT_EQ(again.exit, 0);
-    EXPECT_EQ(again.out, "[t=1.0s] frame 60, 1 objects\nquit after 61 frames\n");
+    EXPECT_EQ(again.out, "publisher services: started\n[t=1.0s] frame 60, 2 objects\nquit after 61 frames\n");
 }
 
 TEST(HostTest, UnusableDataFolderFallsBackToAMemoryStoreAndStillRuns) {
@@ -87,7 +89,7 @@ TEST(HostTest, UnusableDataFolderFallsBackToAMemoryStoreAndStillRuns) {
     engine::LogCapture log;
     Outcome o = RunMain({"--fast", "--frames", "3", "--data", (blocker / "hole").string()});
     EXPECT_EQ(o.exit, 0);
-    EXPECT_EQ(o.out, "quit after 3 frames\n");
+    EXPECT_EQ(o.out, "publisher services: started\nquit after 3 frames\n");
     EXPECT_GE(log.Count(engine::LogType::Error), 1);
 }
 
