@@ -6,6 +6,7 @@
 #include "publisher/core/config/ConfigTools.h"
 #include "publisher/core/logging/Log.h"
 #include "publisher/core/logging/LoggerConfiguratorService.h"
+#include "publisher/core/assets/IAssetsService.h"
 #include "publisher/core/threading/ComponentHostService.h"
 
 namespace Mirelo {
@@ -102,6 +103,8 @@ bool Core::IsInitializing() { return Initializer().IsInitializing(); }
 void Core::OnAfterFirstSceneLoaded() { (void)IsInitialized(); }
 
 IComponentHostService* Core::ComponentHost() { return Initializer().Property<IComponentHostService>(); }
+
+::Mirelo::Assets::IAssetsService* Core::Assets() { return Initializer().Property<::Mirelo::Assets::IAssetsService>(); }
 
 FilteredLoggerConfigurator::ILoggerConfiguratorService* Core::LoggerConfigurator() {
     return Initializer().Property<FilteredLoggerConfigurator::ILoggerConfiguratorService>();

@@ -26,6 +26,9 @@ class Scene;
 namespace Mirelo {
 
 class IComponentHostService;
+namespace Assets {
+class IAssetsService;
+}  // namespace Assets
 namespace FilteredLoggerConfigurator {
 class ILoggerConfiguratorService;
 }  // namespace FilteredLoggerConfigurator
@@ -64,6 +67,7 @@ public:
     }
 
     static IComponentHostService* ComponentHost();
+    static ::Mirelo::Assets::IAssetsService* Assets();
     static FilteredLoggerConfigurator::ILoggerConfiguratorService* LoggerConfigurator();
     static IRemoteConfigHandler* RemoteConfigHandler();
 

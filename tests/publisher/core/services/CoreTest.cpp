@@ -1,3 +1,4 @@
+#include "publisher/core/assets/IAssetsService.h"
 #include "publisher/core/services/Core.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ TEST(CoreTest, ThePackagedConfigurationStartsEveryServiceOnFirstUse) {
     ASSERT_TRUE(Core::IsInitialized());
     EXPECT_EQ(succeeded, 1);
     ASSERT_NE(Core::ComponentHost(), nullptr);
+    EXPECT_EQ(Core::Assets(), Core::GetService<Assets::IAssetsService>());
+    EXPECT_NE(Core::Assets(), nullptr);
     ASSERT_NE(Core::LoggerConfigurator(), nullptr);
     EXPECT_NE(Core::LoggerConfigurator()->LoggerOutputConfig(), nullptr);
     EXPECT_EQ(Core::GetService<IComponentHostService>(), Core::ComponentHost());
