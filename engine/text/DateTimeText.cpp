@@ -4,6 +4,23 @@
 
 namespace engine {
 
+DateTimeFields ToFields(const DateTime& value) {
+    DateTimeFields f;
+    f.year = value.Year();
+    f.month = value.Month();
+    f.day = value.Day();
+    f.hour = value.Hour();
+    f.minute = value.Minute();
+    f.second = value.Second();
+    f.ticks = static_cast<std::int32_t>(value.Ticks() % TimeSpan::TicksPerSecond);
+    return f;
+}
+
+DateTime ToDateTime(const DateTimeFields& value, DateTimeKind kind) {
+    return DateTime(value.year, value.month, value.day, value.hour, value.minute, value.second, 0, kind)
+        .AddTicks(value.ticks);
+}
+
 namespace {
 
 // One element of a pattern: a field (letter and run length) or literal text.

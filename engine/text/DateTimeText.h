@@ -14,6 +14,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/text/Culture.h"
+#include "engine/types/DateTime.h"
 
 namespace engine {
 
@@ -29,6 +30,10 @@ struct DateTimeFields {
 
     friend bool operator==(const DateTimeFields&, const DateTimeFields&) = default;
 };
+
+// The calendar fields of a date-time value, and back (the kind is the caller's to say).
+DateTimeFields ToFields(const DateTime& value);
+DateTime ToDateTime(const DateTimeFields& value, DateTimeKind kind = DateTimeKind::Unspecified);
 
 int DaysInMonth(int year, int month);
 // Fields within their ranges (years 1..9999, real days of the month).

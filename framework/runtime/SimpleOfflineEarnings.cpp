@@ -1,9 +1,8 @@
 #include "framework/runtime/SimpleOfflineEarnings.h"
 
 // Sections:
-//   1. Stamp text
-//   2. SimpleOfflineEarnings
-//   3. SimpleOfflineEarningsManager
+//   1. SimpleOfflineEarnings
+//   2. SimpleOfflineEarningsManager
 
 #include <utility>
 
@@ -22,28 +21,7 @@ namespace Tavik::Core {
 
 using engine::DateTime;
 
-// ---- 1. Stamp text ----------------------------------------------------------------------
-
-namespace {
-
-engine::DateTimeFields ToFields(const DateTime& local) {
-    engine::DateTimeFields f;
-    f.year = local.Year();
-    f.month = local.Month();
-    f.day = local.Day();
-    f.hour = local.Hour();
-    f.minute = local.Minute();
-    f.second = local.Second();
-    return f;
-}
-
-DateTime FromFields(const engine::DateTimeFields& f) {
-    return DateTime(f.year, f.month, f.day, f.hour, f.minute, f.second, 0, engine::DateTimeKind::Local);
-}
-
-}  // namespace
-
-// ---- 2. SimpleOfflineEarnings -----------------------------------------------------------
+// ---- 1. SimpleOfflineEarnings -----------------------------------------------------------
 
 SimpleOfflineEarnings::SimpleOfflineEarnings(std::string id) : id(std::move(id)) {}
 
@@ -52,7 +30,7 @@ SimpleOfflineEarnings::SimpleOfflineEarnings(std::string id, float minOfflineTim
 
 void SimpleOfflineEarnings::SaveOfflineTime() {
     engine::PreferenceStore::Current().SetString(key(),
-                                                 engine::FormatDateTime(ToFields(DateTime::Now()),
+                                                 engine::FormatDateTime(engine::ToFields(DateTime::Now()),
                                                                         engine::Culture::Invariant()));
 }
 
@@ -69,7 +47,7 @@ std::optional<DateTime> SimpleOfflineEarnings::ReadStamp() const {
                                   "\") is not a date and time; it counts as no stamp");
         return std::nullopt;
     }
-    return FromFields(parsed.value());
+    return engine::ToDateTime(parsed.value(), engine::DateTimeKind::Local);
 }
 
 void SimpleOfflineEarnings::CheckOfflineTime() {
@@ -84,7 +62,7 @@ void SimpleOfflineEarnings::CheckOfflineTime() {
     onOfflineEarnings.Invoke(hours > maxOfflineTime ? static_cast<double>(maxOfflineTime) : hours);
 }
 
-// ---- 3. SimpleOfflineEarningsManager ----------------------------------------------------
+// ---- 2. SimpleOfflineEarningsManager ----------------------------------------------------
 
 void SimpleOfflineEarningsManager::Fields(engine::FieldVisitor& v) {
     engine::Component::Fields(v);
