@@ -1,15 +1,23 @@
 #pragma once
 // The program's own core over a test configuration, with the platform's stand-ins on the
 // manual clock: a test packages its configuration, starts the core, and moves time on with
-// Advance, which lets every stand-in answer that came due reach the main thread.
+// Advance, which lets every stand-in answer that came due reach the main thread. The logger and
+// the analytics implementation outlive a test, so besides stopping the core the fixture hands
+// both back as it found them: later tests in the same process log and start as in a fresh one.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/loop/Engine.h"
 #include "platform/Platform.h"
+#include "publisher/core/firebase/FirebaseService.h"
+#include "publisher/core/logging/Log.h"
 #include "publisher/core/services/Core.h"
 #include "tests/publisher/core/config/ConfigTestFolders.h"
 
@@ -17,6 +25,9 @@ namespace Mirelo::Testing {
 
 class CoreServicesFixture : public ::testing::Test {
 protected:
+    // Taken here rather than in SetUp, which derived fixtures replace.
+    CoreServicesFixture() : loggerConfigsBefore_(FilteredLogger::Log::Instance().Configs()) {}
+
     // A configuration with the core's own nodes and `extraNodes` (members of the top object,
     // without surrounding braces, e.g. "\"consent\": {...}").
     static std::string ConfigWith(std::string_view extraNodes,
@@ -55,12 +66,24 @@ protected:
         if (Core::IsInitialized()) Core::Deinitialize();
         // Answers still under way must not outlive the services they would reach.
         engine_.Step(1.0f / 60.0f);
+        // The logger keeps the output configuration each start of the logger configurator gave
+        // it for the whole run; without this, later tests would log through this test's filters.
+        for (const auto& config : FilteredLogger::Log::Instance().Configs()) {
+            if (std::find(loggerConfigsBefore_.begin(), loggerConfigsBefore_.end(), config) ==
+                loggerConfigsBefore_.end()) {
+                FilteredLogger::Log::RemoveConfig(config);
+            }
+        }
+        // The analytics implementation lives for the whole run and keeps the identifier the
+        // suite reported; a later test's start must find it absent again.
+        FirebaseWrapper::Instance().SetAppInstanceId(std::nullopt);
     }
 
     platform::Platform& Stand() { return *platform_; }
     ConfigTestFolders& Folders() { return folders_; }
 
 private:
+    std::vector<std::shared_ptr<FilteredLogger::ILoggerOutputConfig>> loggerConfigsBefore_;
     engine::Engine engine_{engine::ClockMode::Manual};
     ConfigTestFolders folders_;
     platform::ScopedPlatform platform_;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/log/Debug.h"
@@ -22,6 +24,20 @@ constexpr const char* PatchedNode = R"("gameTuning": {"speed": "1", "name": "pac
 
 class FirebaseServicesTest : public Testing::CoreServicesFixture {
 protected:
+    // Subscribes to an event of the remote-configuration implementation, which lives for the
+    // whole run: the handler, which sees this test's locals, is removed when the test ends,
+    // before the stop can raise the event again.
+    template <class Event, class F>
+    void SubscribeForTheTest(Event& event, F&& handler) {
+        auto token = event.Add(std::forward<F>(handler));
+        unsubscribe_.push_back([&event, token] { event.Remove(token); });
+    }
+    void TearDown() override {
+        for (auto& remove : unsubscribe_) remove();
+        unsubscribe_.clear();
+        Testing::CoreServicesFixture::TearDown();
+    }
+
     std::vector<engine::JsonNode> AnalyticsLines() {
         std::vector<engine::JsonNode> lines;
         auto text = engine::Files::ReadText(Folders().Data() / "analytics.jsonl");
@@ -35,6 +51,9 @@ protected:
         }
         return lines;
     }
+
+private:
+    std::vector<std::function<void()>> unsubscribe_;
 };
 
 // Events reach the suite's file with their parameters by type; without a granted consent each
@@ -118,7 +137,7 @@ TEST_F(FirebaseServicesTest, RemoteValuesAreFetchedPatchedIntoTheConfigurationAn
     IFirebaseRemoteConfigService* remote = Core::GetService<IFirebaseRemoteConfigService>();
     ASSERT_NE(remote, nullptr);
     int loaded = 0;
-    remote->RemoteConfigLoadingSucceeded().Add([&](const RemoteConfigValues&) { ++loaded; });
+    SubscribeForTheTest(remote->RemoteConfigLoadingSucceeded(), [&](const RemoteConfigValues&) { ++loaded; });
     EXPECT_EQ(Core::Config()->GetString("gameTuning/speed"), "1");
 
     Advance(2.0);
@@ -145,7 +164,8 @@ TEST_F(FirebaseServicesTest, AFailedFetchIsReportedAndLeavesTheConfigurationAsPa
     Stand().analytics().SetFetchFails(true);
     StartCore(ConfigWith(PatchedNode, RemoteHandler));
     int failed = 0;
-    Core::GetService<IFirebaseRemoteConfigService>()->RemoteConfigLoadingFailed().Add([&] { ++failed; });
+    SubscribeForTheTest(Core::GetService<IFirebaseRemoteConfigService>()->RemoteConfigLoadingFailed(),
+                        [&] { ++failed; });
     Advance(2.0);
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(log.Count(engine::LogType::Error, "Downloading Firebase Remote Config failed."), 1);

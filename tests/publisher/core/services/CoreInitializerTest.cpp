@@ -162,6 +162,9 @@ struct TestCore {
         };
         core = std::make_unique<CoreInitializer>(std::move(options));
         Journal().clear();
+        // The asynchronous service's task is shared by every run in this process; each start
+        // waits on a new, unfinished one.
+        Graph::Xray::Source() = engine::TaskCompletionSource<bool>();
     }
     // Starts and gives the outcome, or none when the start has not finished.
     std::optional<bool> Start() {

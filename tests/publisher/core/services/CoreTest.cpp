@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "engine/loop/Engine.h"
 #include "publisher/core/logging/Log.h"
@@ -15,7 +17,7 @@ namespace Mirelo {
 namespace {
 
 // The program's own core over the packaged configuration: its first use starts every service.
-TEST(CoreTest, ThePackagedConfigurationStartsEveryServiceOnFirstUse) {
+void FirstUseStartsEveryService() {
     engine::Engine engine(engine::ClockMode::Manual);
     Testing::ConfigTestFolders folders;
     engine::Application::SetAssetsFolder(std::filesystem::path(HOLE_SOURCE_DIR) / "assets");
@@ -48,6 +50,22 @@ TEST(CoreTest, ThePackagedConfigurationStartsEveryServiceOnFirstUse) {
     EXPECT_EQ(Core::ComponentHost(), nullptr);
     EXPECT_EQ(Core::GetService<IComponentHostService>(), nullptr);
     Log::RemoveConfig(loggerNode);
+}
+
+// Core's first use happens once per process, and other tests in this executable use Core
+// before this one may run; so the check runs in a fresh process of its own, which starts the
+// executable again for this test alone (the "threadsafe" style; the "fast" style would fork
+// this process with its Core already used). Any failed expectation there fails the exit code.
+TEST(CoreTest, ThePackagedConfigurationStartsEveryServiceOnFirstUse) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FirstUseStartsEveryService();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
