@@ -46,34 +46,12 @@ class BaseComponentTypeDatabase : public BaseComponentDatabase<TDatabase, T>, pu
 public:
     static T* Get(std::string_view id) {
         TDatabase* database = TDatabase::instance();
-        if (!database) return nullptr;
-        for (const engine::Ref<T>& entry : database->list) {
-            T* item = entry.Get();
-            if (item && item->type == id) return item;
-        }
-        return nullptr;
+        return database ? detail::FindItemByType(database->list, id) : nullptr;
     }
 
-    void DeserializeJSON(const engine::JsonNode& data) override {
-        if (!data.is_object()) return;
-        for (const auto& [id, value] : data.items()) {
-            for (const engine::Ref<T>& entry : this->list) {
-                T* item = entry.Get();
-                if (item && item->type == id) {
-                    item->DeserializeJSON(value);
-                    break;
-                }
-            }
-        }
-    }
+    void DeserializeJSON(const engine::JsonNode& data) override { detail::DeserializeItems(this->list, data); }
 
-    engine::JsonNode SerializeJSON() override {
-        engine::JsonNode data = engine::JsonNode::object();
-        for (const engine::Ref<T>& entry : this->list) {
-            if (T* item = entry.Get()) data[item->type] = item->SerializeJSON();
-        }
-        return data;
-    }
+    engine::JsonNode SerializeJSON() override { return detail::SerializeItems(this->list); }
 
     void Load() override { DeserializeJSON(detail::ReadDatabaseRecord(StoreName())); }
 

@@ -77,12 +77,7 @@ public:
     // As Get, on the singleton's list whichever database it is called on.
     T* _Get(std::string_view id) const {
         TDatabase* database = TDatabase::instance();
-        if (!database) return nullptr;
-        for (const engine::Ref<T>& entry : database->list) {
-            T* item = entry.Get();
-            if (item && item->type == id) return item;
-        }
-        return nullptr;
+        return database ? detail::FindItemByType(database->list, id) : nullptr;
     }
 
     // A copy of the matching item without the OnInstanceInitialized call.
@@ -92,26 +87,9 @@ public:
         return engine::Instantiate(*item);
     }
 
-    engine::JsonNode SerializeJSON() final {
-        engine::JsonNode data = engine::JsonNode::object();
-        for (const engine::Ref<T>& entry : this->list) {
-            if (T* item = entry.Get()) data[item->type] = item->SerializeJSON();
-        }
-        return data;
-    }
+    engine::JsonNode SerializeJSON() final { return detail::SerializeItems(this->list); }
 
-    void DeserializeJSON(const engine::JsonNode& data) final {
-        if (!data.is_object()) return;
-        for (const auto& [id, value] : data.items()) {
-            for (const engine::Ref<T>& entry : this->list) {
-                T* item = entry.Get();
-                if (item && item->type == id) {
-                    item->DeserializeJSON(value);
-                    break;
-                }
-            }
-        }
-    }
+    void DeserializeJSON(const engine::JsonNode& data) final { detail::DeserializeItems(this->list, data); }
 
     void Save() final { Database::Write<engine::JsonNode>(StoreName(), "data", SerializeJSON()); }
 

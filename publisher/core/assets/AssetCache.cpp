@@ -21,6 +21,7 @@
 #include "engine/resources/Application.h"
 #include "engine/resources/Files.h"
 #include "engine/text/Format.h"
+#include "engine/text/Utf8.h"
 #include "publisher/core/json/Json.h"
 #include "publisher/core/logging/Log.h"
 #include "publisher/core/utilities/Errors.h"
@@ -92,38 +93,11 @@ std::vector<char16_t> Utf16Units(std::string_view text) {
     units.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        char32_t code = 0xFFFD;
-        std::size_t length = 1;
-        if (byte < 0x80) {
-            code = byte;
-        } else if ((byte & 0xE0) == 0xC0) {
-            length = 2;
-            code = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
-            length = 3;
-            code = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
-            length = 4;
-            code = byte & 0x07;
-        } else {
-            units.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        bool valid = i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-            } else {
-                code = (code << 6) | (next & 0x3F);
-            }
-        }
-        if (!valid) {
-            units.push_back(0xFFFD);
-            ++i;
-            continue;
+        std::uint32_t code = 0;
+        std::size_t length = engine::DecodeUtf8(text, i, code, engine::Utf8Check::Structural);
+        if (length == 0) {
+            code = 0xFFFD;
+            length = 1;
         }
         if (code >= 0x10000) {
             code -= 0x10000;

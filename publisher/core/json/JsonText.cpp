@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/text/Utf8.h"
 #include "publisher/core/logging/Log.h"
 
 namespace Mirelo {
@@ -11,52 +12,6 @@ namespace Mirelo {
 namespace {
 
 // ---- Text helpers ------------------------------------------------------------------------------
-
-void AppendUtf8(std::uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at `i`; gives its length, or 0 for bytes that are not UTF-8.
-std::size_t DecodeUtf8(std::string_view s, std::size_t i, std::uint32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    }
-    std::size_t length;
-    std::uint32_t min;
-    if ((b0 & 0xE0) == 0xC0) {
-        length = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
 
 bool EscapedAsUnicode(std::uint32_t cp) {
     return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xAD || (cp >= 0x600 && cp <= 0x604) || cp == 0x70F ||
@@ -334,13 +289,13 @@ private:
                         std::uint32_t low = 0;
                         std::string ignored;
                         if (ReadHex4(j, low, ignored) && low >= 0xDC00 && low <= 0xDFFF) {
-                            AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), out);
+                            engine::AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), out);
                             i = j;
                             break;
                         }
                     }
                     // A lone surrogate half has no UTF-8 form of its own.
-                    AppendUtf8(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit, out);
+                    engine::AppendUtf8(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit, out);
                     break;
                 }
                 default:
@@ -493,7 +448,7 @@ void JsonTextWriter::AppendEscaped(std::string_view text, std::string& out) {
         i = run;
         if (i >= text.size()) break;
         std::uint32_t cp = 0;
-        std::size_t length = DecodeUtf8(text, i, cp);
+        std::size_t length = engine::DecodeUtf8(text, i, cp);
         if (length == 0) {
             // Bytes that are not UTF-8 are written as the replacement character.
             cp = 0xFFFD;

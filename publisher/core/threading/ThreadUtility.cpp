@@ -85,6 +85,15 @@ void ThreadUtility::ExecuteOnMainThread(std::function<void()> callback) {
     engine::MainThread::Post(std::move(callback));
 }
 
+void ThreadUtility::RaiseEvent(engine::SyncEvent<>& event, bool onMainThread, std::shared_ptr<const void> owner) {
+    if (event.Count() == 0) return;
+    if (onMainThread) {
+        ExecuteOnMainThread([owner = std::move(owner), &event] { event.Invoke(); });
+    } else {
+        event.Invoke();
+    }
+}
+
 void ThreadUtility::InvokeAwaitingCallbacks() {
     State().wasDispatched = true;
     if (engine::MainThread::IsCurrent()) engine::MainThread::Drain();

@@ -8,9 +8,11 @@
 // one posted during the drain waits for the frame after. No callback is lost or run twice.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "engine/core/Event.h"
 #include "engine/core/Task.h"
 
 namespace Mirelo {
@@ -27,6 +29,9 @@ public:
     // Runs the callback now on the main thread, else queues it for the next drain. An empty
     // callback is ignored.
     static void ExecuteOnMainThread(std::function<void()> callback);
+    // Raises `event` now, or on the main thread when `onMainThread` is set; `owner` keeps the
+    // object that holds the event alive until then. An event with no handlers is not raised.
+    static void RaiseEvent(engine::SyncEvent<>& event, bool onMainThread, std::shared_ptr<const void> owner);
     // Runs what was queued so far, in order; callbacks queued meanwhile wait for the next call.
     static void InvokeAwaitingCallbacks();
     static bool WasDispatched();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/text/Utf8.h"
 #include "publisher/core/utilities/Errors.h"
 #include "publisher/core/utilities/Exceptions.h"
 
@@ -11,40 +12,16 @@ namespace Mirelo {
 
 namespace {
 
-// The length of the UTF-8 sequence at i and its code point; 0 for bytes that are not UTF-8.
-std::size_t Decode(std::string_view s, std::size_t i, std::uint32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t length;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        length = 2, cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3, cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4, cp = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    return length;
-}
 
 std::size_t CharLength(std::string_view s, std::size_t i) {
     std::uint32_t cp = 0;
-    const std::size_t n = Decode(s, i, cp);
+    const std::size_t n = engine::DecodeUtf8(s, i, cp, engine::Utf8Check::Structural);
     return n == 0 ? 1 : n;
 }
 
 bool IsSpaceAt(std::string_view s, std::size_t i, std::size_t& length) {
     std::uint32_t cp = 0;
-    length = Decode(s, i, cp);
+    length = engine::DecodeUtf8(s, i, cp, engine::Utf8Check::Structural);
     if (length == 0) {
         length = 1;
         return false;
@@ -173,7 +150,7 @@ std::string TextUtility::GetNonWrappedVisualStringFromBdiString(std::string_view
 bool TextUtility::IsAnyCharacterRightToLeft(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         std::uint32_t cp = 0;
-        const std::size_t length = Decode(text, i, cp);
+        const std::size_t length = engine::DecodeUtf8(text, i, cp, engine::Utf8Check::Structural);
         if (length == 0) {
             std::string dump;
             char hex[4];

@@ -304,13 +304,7 @@ void FileDownloadRequest::FailRequest(std::string errorMessage, std::int32_t sta
 }
 
 void FileDownloadRequest::Raise(engine::SyncEvent<>& event) {
-    if (event.Count() == 0) return;
-    if (DispatchEventsInMainThread) {
-        auto self = shared_from_this();
-        ThreadUtility::ExecuteOnMainThread([self, &event] { event.Invoke(); });
-    } else {
-        event.Invoke();
-    }
+    ThreadUtility::RaiseEvent(event, DispatchEventsInMainThread, shared_from_this());
 }
 
 }  // namespace Mirelo

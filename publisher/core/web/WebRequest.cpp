@@ -232,13 +232,7 @@ void WebRequest::FinalizeRequest(WebResponse response, engine::HttpHeaders heade
 }
 
 void WebRequest::Raise(engine::SyncEvent<>& event) {
-    if (event.Count() == 0) return;
-    if (DispatchEventsInMainThread) {
-        auto self = shared_from_this();
-        ThreadUtility::ExecuteOnMainThread([self, &event] { event.Invoke(); });
-    } else {
-        event.Invoke();
-    }
+    ThreadUtility::RaiseEvent(event, DispatchEventsInMainThread, shared_from_this());
 }
 
 }  // namespace Mirelo
