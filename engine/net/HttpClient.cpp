@@ -13,6 +13,7 @@ HttpRequest HttpClient::MakeRequest(HttpMethod method, std::string url) const {
     request.redirects = options_.redirects;
     request.maxRedirects = options_.maxRedirects;
     request.acceptCompressed = options_.acceptCompressed;
+    request.maxBodyBytes = options_.maxBodyBytes;
     return request;
 }
 

@@ -19,6 +19,8 @@ struct HttpClientOptions {
     RedirectPolicy redirects = RedirectPolicy::Follow;
     int maxRedirects = 10;
     bool acceptCompressed = false;
+    // The largest reply held in memory (decoded size).
+    std::int64_t maxBodyBytes = kDefaultMaxBodyBytes;
     // Sent with every request unless the request sets the same header itself.
     HttpHeaders defaultHeaders;
 };

@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -26,8 +27,40 @@ namespace {
 
 // ---- 1. Process-wide state --------------------------------------------------------------------
 
+using Clock = std::chrono::steady_clock;
+
+long ClampedMillis(std::chrono::milliseconds value, std::chrono::milliseconds fallback) {
+    return static_cast<long>(value.count() > 0 ? value.count() : fallback.count());
+}
+
+Clock::time_point DeadlineOf(const HttpRequest& request, Clock::time_point sent) {
+    return sent + std::chrono::milliseconds(ClampedMillis(request.totalTimeout, kDefaultTotalTimeout));
+}
+
+struct QueuedTransfer {
+    HttpRequest request;
+    std::function<void(HttpResponse)> done;
+    Clock::time_point deadline;
+    bool longTransfer = false;
+};
+
+HttpResponse QueuedTooLong(const HttpRequest& request) {
+    HttpResponse response;
+    response.error = HttpErrorKind::Timeout;
+    response.errorMessage = "Timed out after " +
+                            std::to_string(ClampedMillis(request.totalTimeout, kDefaultTotalTimeout)) +
+                            " ms waiting for a network worker";
+    return response;
+}
+
 // curl_global_init is not thread-safe and must run before any handle exists; cleanup must run
 // after the last worker stopped. One object owns both so their order cannot go wrong.
+//
+// The pool: requests and long downloads wait in two queues. A worker takes a request first, and
+// a download only while fewer than kDownloadLane downloads run. When work arrives that no idle
+// worker can take, another worker starts (up to kMaxWorkers); the extra ones end after a while
+// without work. A watch thread fails every queued transfer whose deadline passes before a worker
+// took it, so a request never waits past its time-out, whatever the pool is doing.
 class NetRuntime {
 public:
     static NetRuntime& Get() {
@@ -35,19 +68,26 @@ public:
         return runtime;
     }
 
-    void Enqueue(std::function<void()> job) {
+    void Enqueue(QueuedTransfer job) {
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
-            if (workers_.empty()) StartWorkers();
-            jobs_.push_back(std::move(job));
+            if (!watcher_.joinable()) watcher_ = std::thread([this] { RunWatcher(); });
+            (job.longTransfer ? downloads_ : requests_).push_back(std::move(job));
+            JoinFinishedWorkers();
+            if (idle_ < RunnableCount() && static_cast<int>(workers_.size()) < HttpTransport::kMaxWorkers) {
+                workers_.emplace_back([this] { RunWorker(); });
+            }
         }
         wake_.notify_one();
+        watchWake_.notify_one();
     }
 
     bool ShuttingDown() const { return shuttingDown_.load(std::memory_order_relaxed); }
 
 private:
+    static constexpr auto kIdleEnd = std::chrono::seconds(10);
+
     NetRuntime() {
         // Completions hand results to the main-thread queue; touching it first makes it outlive
         // this object (statics are destroyed in reverse order), so a late completion never posts
@@ -63,38 +103,138 @@ private:
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
-            jobs_.clear();
+            requests_.clear();
+            downloads_.clear();
         }
         wake_.notify_all();
+        watchWake_.notify_all();
         for (auto& worker : workers_) worker.join();
+        if (watcher_.joinable()) watcher_.join();
         curl_global_cleanup();
     }
 
-    void StartWorkers() {
-        workers_.reserve(HttpTransport::kWorkerCount);
-        for (int i = 0; i < HttpTransport::kWorkerCount; ++i) {
-            workers_.emplace_back([this] { RunWorker(); });
+    // Queued transfers a worker could take now. Called with the lock held.
+    int RunnableCount() const {
+        const int downloadPlaces = std::max(0, HttpTransport::kDownloadLane - runningDownloads_);
+        return static_cast<int>(requests_.size()) +
+               std::min(static_cast<int>(downloads_.size()), downloadPlaces);
+    }
+
+    // Called with the lock held.
+    bool TakeNext(QueuedTransfer& job) {
+        if (!requests_.empty()) {
+            job = std::move(requests_.front());
+            requests_.pop_front();
+            return true;
         }
+        if (!downloads_.empty() && runningDownloads_ < HttpTransport::kDownloadLane) {
+            job = std::move(downloads_.front());
+            downloads_.pop_front();
+            ++runningDownloads_;
+            return true;
+        }
+        return false;
+    }
+
+    // Threads of workers that ended for lack of work. Called with the lock held.
+    void JoinFinishedWorkers() {
+        for (const auto id : finished_) {
+            const auto it = std::find_if(workers_.begin(), workers_.end(),
+                                         [id](const std::thread& t) { return t.get_id() == id; });
+            if (it == workers_.end()) continue;
+            it->join();
+            workers_.erase(it);
+        }
+        finished_.clear();
     }
 
     void RunWorker() {
         for (;;) {
-            std::function<void()> job;
+            QueuedTransfer job;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (stopping_) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
+                ++idle_;
+                for (;;) {
+                    if (stopping_) {
+                        --idle_;
+                        return;
+                    }
+                    if (TakeNext(job)) break;
+                    const bool timedOut = wake_.wait_for(lock, kIdleEnd) == std::cv_status::timeout;
+                    const int live = static_cast<int>(workers_.size() - finished_.size());
+                    if (timedOut && !stopping_ && RunnableCount() == 0 && live > HttpTransport::kWorkerCount) {
+                        --idle_;
+                        finished_.push_back(std::this_thread::get_id());
+                        return;
+                    }
+                }
+                --idle_;
             }
-            job();
+            HttpResponse response = HttpTransport::Perform(job.request, job.deadline);
+            if (job.longTransfer) {
+                {
+                    std::lock_guard lock(mutex_);
+                    --runningDownloads_;
+                }
+                // A place in the download lane is free for a download still waiting.
+                wake_.notify_one();
+            }
+            Complete(job, std::move(response));
+        }
+    }
+
+    void Complete(QueuedTransfer& job, HttpResponse response) {
+        if (ShuttingDown() || !job.done) return;
+        Guard("HTTP completion", [&] { job.done(std::move(response)); });
+    }
+
+    // Removes the queued transfers whose deadline has passed from `queue` into `expired`, and
+    // lowers `next` to the earliest deadline still waiting. Called with the lock held.
+    static void TakeExpired(std::deque<QueuedTransfer>& queue, Clock::time_point now,
+                            std::vector<QueuedTransfer>& expired, Clock::time_point& next) {
+        for (auto it = queue.begin(); it != queue.end();) {
+            if (it->deadline <= now) {
+                expired.push_back(std::move(*it));
+                it = queue.erase(it);
+            } else {
+                next = std::min(next, it->deadline);
+                ++it;
+            }
+        }
+    }
+
+    void RunWatcher() {
+        std::vector<QueuedTransfer> expired;
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            auto next = Clock::time_point::max();
+            TakeExpired(requests_, Clock::now(), expired, next);
+            TakeExpired(downloads_, Clock::now(), expired, next);
+            if (!expired.empty()) {
+                lock.unlock();
+                for (auto& job : expired) Complete(job, QueuedTooLong(job.request));
+                expired.clear();
+                lock.lock();
+                continue;
+            }
+            if (next == Clock::time_point::max()) {
+                watchWake_.wait(lock);
+            } else {
+                watchWake_.wait_until(lock, next);
+            }
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
+    std::condition_variable watchWake_;
+    std::deque<QueuedTransfer> requests_;
+    std::deque<QueuedTransfer> downloads_;
     std::vector<std::thread> workers_;
+    std::vector<std::thread::id> finished_;
+    std::thread watcher_;
+    int idle_ = 0;
+    int runningDownloads_ = 0;
     bool stopping_ = false;
     std::atomic<bool> shuttingDown_{false};
 };
@@ -122,15 +262,18 @@ bool IsValidHeader(const std::string& name, const std::string& value) {
 
 // ---- 3. Transfer context and libcurl callbacks ------------------------------------------------
 
-enum class AbortReason { None, Cancelled, Stalled, Shutdown, BodyTooLarge, WriteFailed };
+enum class AbortReason { None, Cancelled, Stalled, Shutdown, BodyTooLarge, WriteFailed, TimedOut };
 
 struct Transfer {
-    Transfer(const HttpRequest& request, HttpResponse& response, CURL* curl)
-        : request(request), response(response), curl(curl) {}
+    Transfer(const HttpRequest& request, HttpResponse& response, CURL* curl, Clock::time_point deadline)
+        : request(request), response(response), curl(curl), deadline(deadline) {}
 
     const HttpRequest& request;
     HttpResponse& response;
     CURL* curl;
+    // The end of the total time-out. libcurl keeps it between reads; the body callback keeps it
+    // too, since decoding one compressed read can take long enough to matter.
+    Clock::time_point deadline;
 
     // Streaming to a file: decided per reply, once its status is known.
     bool sinkDecided = false;
@@ -228,7 +371,13 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
             return CURL_WRITEFUNC_ERROR;
         }
     }
+    // The bytes counted here are the decoded ones, so the size limit holds for what a
+    // compressed reply inflates to.
     t.bodyBytes += static_cast<std::int64_t>(length);
+    if (Clock::now() > t.deadline) {
+        t.abort = AbortReason::TimedOut;
+        return CURL_WRITEFUNC_ERROR;
+    }
     if (t.toFile) {
         if (std::fwrite(data, 1, length, t.file) != length) {
             t.fileError = "writing " + t.tempPath.string() + " failed";
@@ -293,10 +442,6 @@ HttpErrorKind KindOfCurlError(CURLcode code) {
     }
 }
 
-long ClampedMillis(std::chrono::milliseconds value, std::chrono::milliseconds fallback) {
-    return static_cast<long>(value.count() > 0 ? value.count() : fallback.count());
-}
-
 // Frees what one transfer set up, whichever way it ends.
 struct EasyHandle {
     CURL* curl = curl_easy_init();
@@ -313,7 +458,15 @@ bool HttpTransport::IsSupportedUrl(std::string_view url) {
     return StartsWithIgnoreCase(url, "http://") || StartsWithIgnoreCase(url, "https://");
 }
 
+bool HttpTransport::IsLongTransfer(const HttpRequest& request) {
+    return !request.downloadPath.empty() || request.stallTimeout.count() > 0;
+}
+
 HttpResponse HttpTransport::Perform(const HttpRequest& request) {
+    return Perform(request, DeadlineOf(request, Clock::now()));
+}
+
+HttpResponse HttpTransport::Perform(const HttpRequest& request, std::chrono::steady_clock::time_point deadline) {
     NetRuntime::Get();  // makes sure curl's global state exists before the first handle
 
     if (!IsSupportedUrl(request.url)) {
@@ -326,13 +479,15 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request) {
         }
     }
     if (request.cancel.IsCancelled()) return Fail(HttpErrorKind::Cancelled, "Request was cancelled");
+    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (remaining.count() <= 0) return QueuedTooLong(request);
 
     EasyHandle easy;
     if (easy.curl == nullptr) return Fail(HttpErrorKind::ConnectionError, "Cannot create a transfer");
     CURL* curl = easy.curl;
 
     HttpResponse response;
-    Transfer transfer(request, response, curl);
+    Transfer transfer(request, response, curl, deadline);
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
@@ -341,10 +496,10 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const long remainingMs = static_cast<long>(remaining.count());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                     ClampedMillis(request.connectTimeout, kDefaultConnectTimeout));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                     ClampedMillis(request.totalTimeout, kDefaultTotalTimeout));
+                     std::min(remainingMs, ClampedMillis(request.connectTimeout, kDefaultConnectTimeout)));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, remainingMs);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
 
     if (request.redirects == RedirectPolicy::Follow) {
@@ -419,6 +574,12 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request) {
                 response.error = HttpErrorKind::DataProcessingError;
                 response.errorMessage = "Reply larger than " + std::to_string(request.maxBodyBytes) + " bytes";
                 break;
+            case AbortReason::TimedOut:
+                response.error = HttpErrorKind::Timeout;
+                response.errorMessage = "Operation timed out after " +
+                                        std::to_string(ClampedMillis(request.totalTimeout, kDefaultTotalTimeout)) +
+                                        " ms";
+                break;
             case AbortReason::WriteFailed:
                 response.error = HttpErrorKind::DataProcessingError;
                 response.errorMessage = "Cannot save the download: " + transfer.fileError;
@@ -460,11 +621,11 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request) {
 // ---- 5. Submit --------------------------------------------------------------------------------
 
 void HttpTransport::Submit(HttpRequest request, std::function<void(HttpResponse)> done) {
-    auto job = [request = std::move(request), done = std::move(done)]() mutable {
-        HttpResponse response = Perform(request);
-        if (NetRuntime::Get().ShuttingDown() || !done) return;
-        Guard("HTTP completion", [&] { done(std::move(response)); });
-    };
+    QueuedTransfer job;
+    job.deadline = DeadlineOf(request, Clock::now());
+    job.longTransfer = IsLongTransfer(request);
+    job.request = std::move(request);
+    job.done = std::move(done);
     NetRuntime::Get().Enqueue(std::move(job));
 }
 

@@ -102,6 +102,9 @@ struct HttpProgress {
 // caller chose others.
 inline constexpr std::chrono::milliseconds kDefaultConnectTimeout{10'000};
 inline constexpr std::chrono::milliseconds kDefaultTotalTimeout{60'000};
+// What a reply held in memory may grow to unless the caller raises it: enough for every reply
+// the game reads as text, small enough that a few misbehaving servers cannot exhaust memory.
+inline constexpr std::int64_t kDefaultMaxBodyBytes = 4LL * 1024 * 1024;
 
 struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
@@ -128,8 +131,9 @@ struct HttpRequest {
     std::filesystem::path downloadPath;
 
     // Replies held in memory larger than this fail as DataProcessingError rather than exhaust
-    // memory on a misbehaving server.
-    std::int64_t maxBodyBytes = 256LL * 1024 * 1024;
+    // memory on a misbehaving server. The limit holds for the decoded bytes, so a small
+    // compressed reply cannot inflate past it. Callers that expect more raise it.
+    std::int64_t maxBodyBytes = kDefaultMaxBodyBytes;
 
     HttpCancelToken cancel;
     // Called on the transfer's thread whenever more bytes arrived (and once at the end).

@@ -110,6 +110,7 @@ void WebRequest::TakeFrom(WebRequest& other) {
     timeout = other.timeout;
     redirectLimit = other.redirectLimit;
     downloadPath = std::move(other.downloadPath);
+    maxBodyBytes = other.maxBodyBytes;
     result = other.result;
     responseCode = other.responseCode;
     text = std::move(other.text);
@@ -171,6 +172,7 @@ WebRequestOperation WebRequest::Send(std::function<void(WebRequest&)> onDone) {
         request.redirects = RedirectPolicy::Refuse;
     }
     request.downloadPath = downloadPath;
+    request.maxBodyBytes = maxBodyBytes;
     request.cancel = shared_->cancel;
 
     std::weak_ptr<Shared> weak = shared_;

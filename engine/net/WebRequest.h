@@ -71,6 +71,9 @@ public:
     // When set, a successful body is saved to this file (written beside it, then renamed) and
     // not kept in `text`.
     std::filesystem::path downloadPath;
+    // The largest body kept in `text` (decoded size); a larger reply fails as a
+    // DataProcessingError. Raise it for large downloads held in memory.
+    std::int64_t maxBodyBytes = kDefaultMaxBodyBytes;
 
     // Outcome, written on the main thread.
     WebRequestResult result = WebRequestResult::InProgress;

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include "tests/support/LoopbackServer.h"
 
@@ -394,6 +397,134 @@ TEST_F(HttpTransportTest, SubmitRunsOffTheCallingThread) {
     ASSERT_TRUE(done.wait_for(lock, 5s, [&] { return result.has_value(); }));
     EXPECT_EQ(result->body, "later");
     EXPECT_NE(completionThread, std::this_thread::get_id());
+}
+
+// Outcomes of submitted transfers, shared with their completions so that a completion arriving
+// after the test body ended still has somewhere to go.
+struct Submitted {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<std::string, HttpResponse>> done;  // in completion order
+
+    std::function<void(HttpResponse)> Completion(std::string name) {
+        return [this, name = std::move(name)](HttpResponse response) {
+            std::lock_guard lock(mutex);
+            done.emplace_back(name, std::move(response));
+            changed.notify_all();
+        };
+    }
+    bool WaitFor(std::size_t count, std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, limit, [&] { return done.size() >= count; });
+    }
+    std::optional<HttpResponse> Find(const std::string& name) {
+        std::lock_guard lock(mutex);
+        for (const auto& [key, response] : done) {
+            if (key == name) return response;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(HttpTransportTest, SlowDownloadsAndSlowRepliesLeaveRoomForARequest) {
+    server.Route("GET", "/trickle", LoopbackReply{200, std::string(300, 't')});
+    server.SetFault("/trickle", LoopbackFault{.slowChunks = 300, .chunkDelay = 100ms});
+    server.Route("GET", "/quick", LoopbackReply{200, "answer"});
+    auto submitted = std::make_shared<Submitted>();
+    std::vector<HttpCancelToken> slowOnes;
+
+    // More long downloads than there are standing workers, and slow replies held in memory.
+    for (int i = 0; i < HttpTransport::kWorkerCount; ++i) {
+        auto download = Request(HttpMethod::Get, "/trickle");
+        download.totalTimeout = 60s;
+        download.stallTimeout = 5s;
+        download.downloadPath = folder / ("file" + std::to_string(i));
+        slowOnes.push_back(download.cancel);
+        HttpTransport::Submit(std::move(download), [submitted](HttpResponse r) { submitted->Completion("slow")(std::move(r)); });
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto slow = Request(HttpMethod::Get, "/trickle");
+        slow.totalTimeout = 60s;
+        slowOnes.push_back(slow.cancel);
+        HttpTransport::Submit(std::move(slow), [submitted](HttpResponse r) { submitted->Completion("slow")(std::move(r)); });
+    }
+    auto quick = Request(HttpMethod::Get, "/quick");
+    quick.totalTimeout = 2s;
+    HttpTransport::Submit(std::move(quick), [submitted](HttpResponse r) { submitted->Completion("quick")(std::move(r)); });
+
+    ASSERT_TRUE(submitted->WaitFor(1, 10s));
+    {
+        std::lock_guard lock(submitted->mutex);
+        EXPECT_EQ(submitted->done.front().first, "quick") << "the request waited for a slow transfer";
+        EXPECT_TRUE(submitted->done.front().second.ok()) << submitted->done.front().second.errorMessage;
+        EXPECT_EQ(submitted->done.front().second.body, "answer");
+    }
+    for (const auto& token : slowOnes) token.Cancel();
+    EXPECT_TRUE(submitted->WaitFor(slowOnes.size() + 1, 10s));
+}
+
+TEST_F(HttpTransportTest, QueuedTransferThatCannotStartInTimeFailsWithItsTimeout) {
+    server.Route("GET", "/trickle", LoopbackReply{200, std::string(300, 't')});
+    server.SetFault("/trickle", LoopbackFault{.slowChunks = 300, .chunkDelay = 100ms});
+    server.Route("GET", "/late", LoopbackReply{200, "too late"});
+    auto submitted = std::make_shared<Submitted>();
+    std::vector<HttpCancelToken> slowOnes;
+
+    // Fill the download lane, then queue one more download behind it with a short time-out.
+    for (int i = 0; i < HttpTransport::kDownloadLane; ++i) {
+        auto download = Request(HttpMethod::Get, "/trickle");
+        download.totalTimeout = 60s;
+        download.stallTimeout = 5s;
+        download.downloadPath = folder / ("file" + std::to_string(i));
+        slowOnes.push_back(download.cancel);
+        HttpTransport::Submit(std::move(download), [submitted](HttpResponse r) { submitted->Completion("slow")(std::move(r)); });
+    }
+    auto late = Request(HttpMethod::Get, "/late");
+    late.totalTimeout = 300ms;
+    late.stallTimeout = 5s;
+    late.downloadPath = folder / "late";
+    HttpTransport::Submit(std::move(late), [submitted](HttpResponse r) { submitted->Completion("late")(std::move(r)); });
+
+    ASSERT_TRUE(submitted->WaitFor(1, 10s));
+    const auto outcome = submitted->Find("late");
+    ASSERT_TRUE(outcome.has_value()) << "a slow download ended first";
+    EXPECT_EQ(outcome->error, HttpErrorKind::Timeout);
+    EXPECT_EQ(server.RequestCount("/late"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "late"));
+
+    for (const auto& token : slowOnes) token.Cancel();
+    EXPECT_TRUE(submitted->WaitFor(slowOnes.size() + 1, 10s));
+}
+
+// A reply of `size` zero bytes, deflate-compressed to a few kilobytes.
+std::string DeflatedZeros(std::size_t size) {
+    const std::string plain(size, '\0');
+    uLongf length = compressBound(static_cast<uLong>(plain.size()));
+    std::string packed(length, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &length,
+                        reinterpret_cast<const Bytef*>(plain.data()), static_cast<uLong>(plain.size()), 9),
+              Z_OK);
+    packed.resize(length);
+    return packed;
+}
+
+TEST_F(HttpTransportTest, InMemoryLimitHoldsForTheInflatedSize) {
+    const std::size_t inflated = static_cast<std::size_t>(kDefaultMaxBodyBytes) * 2;
+    const std::string packed = DeflatedZeros(inflated);
+    ASSERT_LT(packed.size(), 64u * 1024);
+    server.Route("GET", "/bomb", LoopbackReply{200, packed, "application/octet-stream", {{"Content-Encoding", "deflate"}}});
+
+    auto request = Request(HttpMethod::Get, "/bomb");
+    request.acceptCompressed = true;
+    const HttpResponse refused = HttpTransport::Perform(request);
+    EXPECT_EQ(refused.error, HttpErrorKind::DataProcessingError);
+    EXPECT_TRUE(refused.body.empty() || refused.body.size() <= static_cast<std::size_t>(kDefaultMaxBodyBytes));
+
+    // A caller that expects a large reply raises the limit.
+    request.maxBodyBytes = static_cast<std::int64_t>(inflated);
+    const HttpResponse accepted = HttpTransport::Perform(request);
+    ASSERT_TRUE(accepted.ok()) << accepted.errorMessage;
+    EXPECT_EQ(accepted.body.size(), inflated);
 }
 
 }  // namespace
