@@ -1,7 +1,6 @@
 #pragma once
-// Masking: identifiers and tokens never reach the log in the clear. A masked text keeps only
-// its last four characters, enough to tell two values apart when reading a log, and nothing
-// that could be used in place of the value.
+// Masking: identifiers and tokens never reach the log in the clear. The platform stand-ins use
+// the engine's masking, so that an address reads the same in every log line.
 
 #include <string>
 #include <string_view>
@@ -12,8 +11,8 @@ namespace platform {
 // fewer; "" for an empty text (so that "no identifier" still reads as such).
 std::string Mask(std::string_view secret);
 
-// The address with the values of its sensitive query parameters masked (tokens, codes,
-// secrets, keys, advertising identifiers), everything else as it was.
+// The address as it may be logged (see engine::MaskUrl): user-info, query values, the fragment
+// and identifier-like path segments masked.
 std::string MaskUrl(std::string_view url);
 
 }  // namespace platform

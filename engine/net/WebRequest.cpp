@@ -12,6 +12,7 @@
 #include "engine/core/Guard.h"
 #include "engine/core/MainThread.h"
 #include "engine/log/Debug.h"
+#include "engine/log/Masking.h"
 #include "engine/net/HttpTransport.h"
 
 namespace engine {
@@ -142,7 +143,7 @@ WebRequestOperation WebRequest::Send() { return Send(nullptr); }
 WebRequestOperation WebRequest::Send(std::function<void(WebRequest&)> onDone) {
     if (!shared_) return WebRequestOperation();
     if (sent_) {
-        Debug::LogError("WebRequest: Send called again for " + url + "; a request is sent once");
+        Debug::LogError("WebRequest: Send called again for " + MaskUrl(url) + "; a request is sent once");
         return WebRequestOperation(shared_);
     }
     sent_ = true;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Guard.h"
 #include "engine/log/Debug.h"
+#include "engine/log/Masking.h"
 
 namespace engine {
 
@@ -24,7 +25,7 @@ BrowserState& State() {
 void Browser::OpenURL(std::string_view url) {
     BrowserState& state = State();
     state.opened.emplace_back(url);
-    Debug::Log("Browser: opening " + std::string(url));
+    Debug::Log("Browser: opening " + MaskUrl(url));
     if (state.handler) {
         // A copy, so a handler that replaces itself does not destroy the function it runs in.
         Handler handler = state.handler;

@@ -2,6 +2,7 @@
 
 #include "engine/animation/Methods.h"
 #include "engine/log/Debug.h"
+#include "engine/log/Masking.h"
 #include "engine/platform_bridge/Browser.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
@@ -80,7 +81,7 @@ void BaseUISettingsScreen::OnRestorePurchasesClicked() {
 
 void BaseUISettingsScreen::OpenUrl(const std::string& url) {
     if (!url.starts_with("https://")) {
-        engine::Debug::LogWarning("BaseUISettingsScreen: refused to open \"" + url + "\" (not an https address)");
+        engine::Debug::LogWarning("BaseUISettingsScreen: refused to open \"" + engine::MaskUrl(url) + "\" (not an https address)");
         return;
     }
     engine::Browser::OpenURL(url);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/log/Debug.h"
+#include "engine/log/Masking.h"
 #include "engine/platform_bridge/Browser.h"
 #include "engine/types/Types.h"
 #include "framework/ui/ApplicationLinks.h"
@@ -11,14 +12,10 @@ ENGINE_REGISTER(PrivacyPolicyViewer, engine::Component);
 
 namespace {
 
-// Addresses are outside input: only a bounded, printable part of one goes into the log.
+// Addresses are outside input: only a bounded part of one goes into the log, masked.
 std::string ForLog(const std::string& url) {
     constexpr std::size_t kMax = 120;
-    std::string shown;
-    for (char c : url.substr(0, kMax)) {
-        const auto byte = static_cast<unsigned char>(c);
-        shown += (byte < 0x20 || byte == 0x7f) ? '?' : c;
-    }
+    std::string shown = engine::MaskUrl(url.substr(0, kMax));
     if (url.size() > kMax) shown += "...";
     return shown;
 }

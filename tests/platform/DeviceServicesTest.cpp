@@ -42,7 +42,7 @@ TEST(MaskingTest, SecretsKeepOnlyTheirLastCharacters) {
     EXPECT_EQ(Mask("short"), "****");
     EXPECT_EQ(Mask(""), "");
     EXPECT_EQ(MaskUrl("https://pay.example/cb?state=abc&code=0123456789abcdef&access_token=tttttttttttt#top"),
-              "https://pay.example/cb?state=abc&code=****cdef&access_token=****tttt#top");
+              "https://pay.example/cb?state=****&code=****cdef&access_token=****tttt#****");
     EXPECT_EQ(MaskUrl("https://example.com/page"), "https://example.com/page");
 }
 
@@ -52,6 +52,8 @@ TEST_F(DeviceServicesTest, EngineBrowserReachesTheStandInAndLogsAddressesMasked)
     engine::Browser::OpenURL("https://wallet.example/link?token=secret-token-value");
     EXPECT_EQ(P().browser().OpenedUrls(), (std::vector<std::string>{"https://wallet.example/link?token=secret-token-value"}));
     EXPECT_TRUE(capture.Contains("System browser stand-in: OpenURL https://wallet.example/link?token=****alue"));
+    EXPECT_TRUE(capture.Contains("Browser: opening https://wallet.example/link?token=****alue"));
+    EXPECT_FALSE(capture.Contains("secret-token-value"));
     engine::Browser::ClearOpenedUrls();
 }
 

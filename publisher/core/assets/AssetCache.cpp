@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/log/Masking.h"
 #include "engine/resources/Application.h"
 #include "engine/resources/Files.h"
 #include "engine/text/Format.h"
@@ -241,7 +242,7 @@ AssetCache::LocatedFile AssetCache::GetTemporaryCachePathForUrl(std::string_view
     if (!fs::exists(*absoluteMeta, error)) return {base, std::nullopt};
     if (::access(absoluteMeta->c_str(), R_OK) != 0) {
         Log::WarningFormat("{0}: {1} for url `{2}` during cache retrieval.", "UnauthorizedAccessException",
-                           "Access to the path is denied.", url);
+                           "Access to the path is denied.", engine::MaskUrl(url));
         return {base, std::nullopt};
     }
     auto meta = ReadMeta(base + std::string(MetaExtension));
@@ -255,7 +256,7 @@ AssetCache::CachedFile AssetCache::GetCachedFilePathForUrl(std::string_view url,
     if (located.metadata->fileVersion > version) {
         Log::WarningFormat("Cached resource for URL '{0}' version is higher than required. It can cause unexpected "
                            "error in future updates.",
-                           url);
+                           engine::MaskUrl(url));
     }
     return {located.path, located.metadata->fileVersion >= version};
 }

@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/log/Masking.h"
 #include "engine/resources/Files.h"
 #include "engine/types/Types.h"
 #include "publisher/core/assets/AssetCache.h"
@@ -85,7 +86,7 @@ std::shared_ptr<IAssetFileDownloadRequest> AssetsService::DownloadTemporaryResou
     std::optional<std::string> replaced;
     if (located.metadata && located.path != basePath) replaced = located.path;
 
-    Log::InfoFormat("Downloading resource \"{0}\" from remote server...", url);
+    Log::InfoFormat("Downloading resource \"{0}\" from remote server...", engine::MaskUrl(url));
     auto request = AssetFileDownloadRequest::Create(url, basePath, resourceVersion, Timeout(), std::move(replaced));
     request->StartDownload(std::move(progressChangedTo), std::move(succeeded), std::move(failed));
     return request;
