@@ -28,6 +28,15 @@ JsonNode DoubleNode(double value) {
 
 JsonNode FloatNode(float value) { return DoubleNode(RecordJson::FloatToJsonNumber(value)); }
 
+// A JSON number past the float range saturates at the largest float of its sign, as an integer
+// past its type's range does; it never becomes an infinity, which JSON could not write back.
+float SaturatedFloat(double value) {
+    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
+    if (value > kMax) return std::numeric_limits<float>::max();
+    if (value < -kMax) return -std::numeric_limits<float>::max();
+    return static_cast<float>(value);
+}
+
 JsonNode NumberNode(const FieldRef& field) {
     switch (field.numberType()) {
         case NumberType::Float: return FloatNode(field.As<float>());
@@ -108,6 +117,8 @@ void ReadNumber(const FieldRef& field, const JsonNode& value) {
         }
     } else if (value.is_number_integer()) {
         field.SetInt(value.get<std::int64_t>());
+    } else if (field.numberType() == NumberType::Float) {
+        field.As<float>() = SaturatedFloat(value.get<double>());
     } else {
         field.SetDouble(value.get<double>());
     }
@@ -122,7 +133,7 @@ void ReadComponent(float& target, const JsonNode& object, const char* member, co
         WarnKind(options, MemberPath(path, member), *it, "a number");
         return;
     }
-    target = static_cast<float>(it->get<double>());
+    target = SaturatedFloat(it->get<double>());
 }
 
 class Reader final : public FieldVisitor {

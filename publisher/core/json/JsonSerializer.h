@@ -280,6 +280,9 @@ private:
             out += '{';
             bool first = true;
             for (const auto& [key, element] : map) {
+                if constexpr (json_detail::IsText<K>) {
+                    if (!JsonTextWriter::CheckKey(key)) continue;
+                }
                 if (!first) out += ',';
                 first = false;
                 WriteKeyText(out, key);

@@ -6,6 +6,8 @@
 
 #include "engine/text/Utf8.h"
 #include "publisher/core/logging/Log.h"
+#include "publisher/core/utilities/Errors.h"
+#include "publisher/core/utilities/Exceptions.h"
 
 namespace Mirelo {
 
@@ -346,6 +348,7 @@ void WriteTree(const PropertyTree& tree, std::string& out, int depth) {
     out += list ? '[' : '{';
     bool first = true;
     for (const auto& [key, property] : tree.Properties()) {
+        if (!list && !JsonTextWriter::CheckKey(key)) continue;
         if (!first) out += ',';
         first = false;
         if (!list) {
@@ -363,6 +366,7 @@ void WriteTree(const PropertyTree& tree, std::string& out, int depth) {
         }
     }
     for (const auto& [key, child] : tree.PropertyTrees()) {
+        if (!list && !JsonTextWriter::CheckKey(key)) continue;
         if (!first) out += ',';
         first = false;
         if (!list) {
@@ -432,6 +436,22 @@ std::string JsonTextWriter::Write(const PropertyTree& tree) {
 }
 
 void JsonTextWriter::Write(const PropertyTree& tree, std::string& out) { WriteTree(tree, out, 0); }
+
+bool JsonTextWriter::CheckKey(std::string_view key) {
+    for (std::size_t i = 0; i < key.size();) {
+        std::uint32_t cp = 0;
+        const std::size_t length = engine::DecodeUtf8(key, i, cp);
+        if (length == 0) {
+            std::string shown;
+            AppendEscaped(key, shown);
+            Exceptions::Throw(ArgumentException("The key \"" + shown +
+                                                "\" is not valid UTF-8 text; the member is not written."));
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
 
 void JsonTextWriter::AppendEscaped(std::string_view text, std::string& out) {
     static constexpr char kHex[] = "0123456789abcdef";

@@ -62,8 +62,13 @@ public:
     // Outside quoted text: a line break after "{", "[" and ",", one before "}" and "]", a tab
     // per open level, and a space after ":".
     static std::string PrettyPrintJson(std::string_view compact);
-    // Appends the escaped form of the text.
+    // Appends the escaped form of the text. Bytes that are not UTF-8 become U+FFFD.
     static void AppendEscaped(std::string_view text, std::string& out);
+    // Whether the text may be written as a member name. Keys must be UTF-8: written with
+    // replacement characters, two keys that differ only in their broken bytes would become one
+    // key and the document could not be read back. A broken key is refused (raised or logged
+    // as the error policy says) and its member left out.
+    static bool CheckKey(std::string_view key);
 };
 
 }  // namespace Mirelo

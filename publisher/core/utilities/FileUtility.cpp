@@ -3,12 +3,15 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "engine/log/Debug.h"
+#include "engine/resources/Files.h"
 #include "publisher/core/utilities/Errors.h"
 #include "publisher/core/utilities/Exceptions.h"
 
@@ -18,9 +21,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder paths are set once at start-up (and again by tests). Every set makes a new snapshot
+// and keeps the earlier ones, so that a reference a getter handed out stays valid and keeps
+// naming the folder it named, on any thread, however often the paths change.
 struct PathState {
     std::shared_mutex mutex;
-    Application::Paths paths;
+    std::vector<std::unique_ptr<const Application::Paths>> snapshots;
+    const Application::Paths* current = nullptr;
+
+    PathState() {
+        snapshots.push_back(std::make_unique<const Application::Paths>());
+        current = snapshots.back().get();
+    }
 };
 
 PathState& Paths() {
@@ -29,11 +41,22 @@ PathState& Paths() {
 }
 
 const std::string& PathField(std::string Application::Paths::*field) {
-    // The paths are written once at start-up; the lock keeps a late rewrite (tests) safe.
-    thread_local std::string copy;
     std::shared_lock lock(Paths().mutex);
-    copy = Paths().paths.*field;
-    return copy;
+    return Paths().current->*field;
+}
+
+// The relative path inside the folder, once it is clear that it stays there with symbolic
+// links followed (a link inside the folder may point anywhere); empty, with the error through
+// the policy, when it does not.
+std::string JoinInside(const std::string& folder, std::string_view relativePath) {
+    if (!folder.empty()) {
+        if (auto checked = engine::SafeJoin(engine::PathFromUtf8(folder), relativePath); !checked) {
+            Exceptions::Throw(ArgumentException("The path '" + std::string(relativePath) + "' leaves its folder.",
+                                                "relativeFilePath"));
+            return {};
+        }
+    }
+    return FileUtility::CombinePath({folder, relativePath});
 }
 
 // Swallows the conditions a device meets in normal use (missing files, refused access, a full
@@ -68,7 +91,7 @@ std::string LocalPath(std::string_view relativePath, TargetDirectory target) {
                                                 "relativeFilePath"));
             return {};
         }
-        return FileUtility::CombinePath({Application::StreamingAssetsPath(), relativePath});
+        return JoinInside(Application::StreamingAssetsPath(), relativePath);
     }
     return FileUtility::GetGlobalPathToFile(relativePath, target);
 }
@@ -129,8 +152,10 @@ std::optional<Bytes> ReadBytes(std::string_view relativePath, TargetDirectory ta
 }  // namespace
 
 void Application::CacheRuntimeValues(const Paths& paths) {
-    std::unique_lock lock(Mirelo::Paths().mutex);
-    Mirelo::Paths().paths = paths;
+    PathState& state = Mirelo::Paths();
+    std::unique_lock lock(state.mutex);
+    state.snapshots.push_back(std::make_unique<const Paths>(paths));
+    state.current = state.snapshots.back().get();
 }
 const std::string& Application::DataPath() { return PathField(&Paths::dataPath); }
 const std::string& Application::PersistentDataPath() { return PathField(&Paths::persistentDataPath); }
@@ -138,7 +163,7 @@ const std::string& Application::TemporaryCachePath() { return PathField(&Paths::
 const std::string& Application::StreamingAssetsPath() { return PathField(&Paths::streamingAssetsPath); }
 bool Application::IsBatchMode() {
     std::shared_lock lock(Mirelo::Paths().mutex);
-    return Mirelo::Paths().paths.isBatchMode;
+    return Mirelo::Paths().current->isBatchMode;
 }
 
 bool FileUtility::IsSafeRelativePath(std::string_view path) {
@@ -173,10 +198,9 @@ std::string FileUtility::GetGlobalPathToFile(std::string_view relativeFilePath, 
         return {};
     }
     switch (targetDirectory) {
-        case TargetDirectory::DataPath: return CombinePath({Application::DataPath(), relativeFilePath});
-        case TargetDirectory::PersistentDataPath:
-            return CombinePath({Application::PersistentDataPath(), relativeFilePath});
-        case TargetDirectory::Cache: return CombinePath({Application::TemporaryCachePath(), relativeFilePath});
+        case TargetDirectory::DataPath: return JoinInside(Application::DataPath(), relativeFilePath);
+        case TargetDirectory::PersistentDataPath: return JoinInside(Application::PersistentDataPath(), relativeFilePath);
+        case TargetDirectory::Cache: return JoinInside(Application::TemporaryCachePath(), relativeFilePath);
         case TargetDirectory::StreamingAssets:
             return CombinePath({"jar:file://" + Application::DataPath() + "!/assets", relativeFilePath});
         default: return {};

@@ -214,6 +214,24 @@ TEST(RecordJsonTest, NumbersConvertToTheFieldTypeWithoutOverflow) {
     }
 }
 
+TEST(RecordJsonTest, FloatsPastTheFloatRangeSaturateAndStayNumbers) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    Everything e;
+    ASSERT_TRUE(RecordJson::FromText(R"({"ratio": 1e39, "v2": {"x": -1e300, "y": 3.5e38}, "precise": 1e300})", e).ok());
+    EXPECT_EQ(e.ratio, kMax);
+    EXPECT_EQ(e.v2.x, -kMax);
+    EXPECT_EQ(e.v2.y, kMax);
+    EXPECT_EQ(e.precise, 1e300);
+
+    // Saved and read again, the value is still the largest float, not null.
+    const std::string text = RecordJson::ToText(e);
+    EXPECT_EQ(text.find("null"), std::string::npos) << text;
+    Everything again;
+    ASSERT_TRUE(RecordJson::FromText(text, again).ok());
+    EXPECT_EQ(again.ratio, kMax);
+    EXPECT_EQ(again.v2.x, -kMax);
+}
+
 TEST(RecordJsonTest, EnumsReadByNameOrNumberAndWriteUnnamedValuesAsNumbers) {
     Everything e;
     ASSERT_TRUE(RecordJson::FromText(R"({"size": "NORMAL"})", e).ok());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "engine/log/Debug.h"
@@ -180,6 +182,25 @@ TEST_F(JsonTextTest, DuplicateKeysKeepTheFirstWhenLoggedAndRaiseOtherwise) {
     Exceptions::SetThrowExceptions(true);
     EXPECT_THROW(Json::GetPropertyTreeFromJson(R"({"a":1,"a":2})"), ArgumentException);
     EXPECT_FALSE(JsonParser::TryParse(R"({"a":1,"a":2})").ok());
+}
+
+TEST_F(JsonTextTest, KeysThatAreNotUtf8AreRefusedRatherThanMerged) {
+    // Two keys that differ only in broken bytes, beside a proper one; lists have no keys to check.
+    PropertyTree tree;
+    tree.AddProperty("k\xff", std::make_shared<JsonProperty>("1", JsonObjectType::Number));
+    tree.AddProperty("k\xfe", std::make_shared<JsonProperty>("2", JsonObjectType::Number));
+    tree.AddProperty("ok", std::make_shared<JsonProperty>("3", JsonObjectType::Number));
+    tree.AddPropertyTree("t\xc3", std::make_shared<PropertyTree>());
+    const std::string text = JsonTextWriter::Write(tree);
+    EXPECT_EQ(text, R"({"ok":3})");
+    EXPECT_EQ(log.Count(engine::LogType::Error, "is not valid UTF-8 text"), 3);
+    ASSERT_TRUE(JsonParser::TryParse(text).ok());
+
+    const std::map<std::string, int> map{{"a\x80", 1}, {"a\x81", 2}, {"b", 3}};
+    EXPECT_EQ(Json::SerializeToString(map), R"({"b":3})");
+
+    Exceptions::SetThrowExceptions(true);
+    EXPECT_THROW(JsonTextWriter::Write(tree), ArgumentException);
 }
 
 TEST_F(JsonTextTest, DeepNestingIsRefusedWithAnErrorNotACrash) {

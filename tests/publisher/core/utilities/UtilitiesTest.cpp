@@ -63,6 +63,38 @@ TEST_F(FileUtilityTest, RefusesPathsThatLeaveTheirFolder) {
     EXPECT_FALSE(fs::exists(root / "x"));
 }
 
+TEST_F(FileUtilityTest, SymbolicLinksThatLeadOutOfTheFolderAreRefused) {
+    fs::create_directories(root / "persistent" / "inside");
+    fs::create_directories(root / "outside");
+    fs::create_symlink(root / "outside", root / "persistent" / "out");
+    fs::create_symlink(root / "persistent" / "inside", root / "persistent" / "in");
+
+    EXPECT_EQ(FileUtility::GetGlobalPathToFile("out/x.txt", TargetDirectory::PersistentDataPath), "");
+    EXPECT_FALSE(FileUtility::WriteTextFile("out/x.txt", "leak", TargetDirectory::PersistentDataPath));
+    EXPECT_FALSE(fs::exists(root / "outside" / "x.txt"));
+    std::ofstream(root / "outside" / "secret.txt") << "secret";
+    EXPECT_EQ(FileUtility::ReadTextFile("out/secret.txt", TargetDirectory::PersistentDataPath), std::nullopt);
+    EXPECT_GE(log.Count(engine::LogType::Error, "leaves its folder"), 3);
+
+    // A link that stays inside is an ordinary folder.
+    EXPECT_TRUE(FileUtility::WriteTextFile("in/y.txt", "ok", TargetDirectory::PersistentDataPath));
+    EXPECT_EQ(FileUtility::ReadTextFile("inside/y.txt", TargetDirectory::PersistentDataPath), "ok");
+}
+
+TEST_F(FileUtilityTest, FolderGettersHandOutReferencesThatKeepTheirValue) {
+    const std::string& data = Application::DataPath();
+    const std::string& persistent = Application::PersistentDataPath();
+    const std::string& cache = Application::TemporaryCachePath();
+    EXPECT_EQ(data, (root / "data").string());
+    EXPECT_EQ(persistent, (root / "persistent").string());
+    EXPECT_EQ(cache, (root / "cache").string());
+
+    // A reference held while the paths are set again keeps naming what it named.
+    Application::CacheRuntimeValues({"/elsewhere/data", "/elsewhere/persistent", "/elsewhere/cache", "", false});
+    EXPECT_EQ(data, (root / "data").string());
+    EXPECT_EQ(Application::DataPath(), "/elsewhere/data");
+}
+
 TEST_F(FileUtilityTest, WritesReadsMovesAndDeletes) {
     EXPECT_EQ(FileUtility::ReadTextFile("missing.txt", TargetDirectory::PersistentDataPath), std::nullopt);
     EXPECT_EQ(log.Count(engine::LogType::Error), 0);
