@@ -43,13 +43,14 @@ void Config::Update(const PropertyTree& patch) {
     struct Pending {
         std::string key;
         PropertyTreePtr tree;
-        std::function<bool(const PropertyTreePtr&)> update;
+        PropertyTreePtr patch;
+        std::function<bool(const PropertyTreePtr&, const PropertyTree&)> update;
     };
     std::vector<Pending> pending;
     {
         std::lock_guard lock(cacheMutex_);
-        for (const auto& [key, unused] : patch.PropertyTrees()) {
-            (void)unused;
+        for (const auto& [key, patchTree] : patch.PropertyTrees()) {
+            if (!patchTree) continue;
             PropertyTreePtr merged = tree_->GetPropertyTree(key);
             if (!merged) continue;
             auto it = deserialized_.find(key);
@@ -62,12 +63,12 @@ void Config::Update(const PropertyTree& patch) {
                 defaults_.erase(fallback);
             }
             if (it->second.object.expired()) continue;
-            pending.push_back(Pending{key, merged, it->second.update});
+            pending.push_back(Pending{key, merged, patchTree, it->second.update});
         }
     }
     // Nodes are told outside the lock: their listeners may read the configuration again.
     for (const Pending& item : pending) {
-        if (item.update(item.tree)) NodeUpdatedExternally.Invoke(item.key);
+        if (item.update(item.tree, *item.patch)) NodeUpdatedExternally.Invoke(item.key);
     }
 }
 

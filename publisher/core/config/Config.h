@@ -89,8 +89,9 @@ private:
     struct CachedNode {
         std::type_index type = typeid(void);
         std::weak_ptr<void> object;
-        // Reads the merged sub-tree into the live object and tells it; false when it is gone.
-        std::function<bool(const PropertyTreePtr&)> update;
+        // Updates the live object from the merged sub-tree where the patch's sub-tree names a
+        // field, and tells it; false when it is gone.
+        std::function<bool(const PropertyTreePtr& merged, const PropertyTree& patch)> update;
     };
 
     template <class T>
@@ -110,13 +111,13 @@ private:
         entry.type = std::type_index(typeid(T));
         entry.object = node;
         std::weak_ptr<T> weak = node;
-        entry.update = [weak](const PropertyTreePtr& tree) {
+        entry.update = [weak](const PropertyTreePtr& tree, const PropertyTree& patch) {
             std::shared_ptr<T> live = weak.lock();
             if (!live) return false;
             if constexpr (std::is_base_of_v<JsonConfigNode, T>) {
                 if (!live->WantsExternalUpdates()) return true;
             }
-            JsonDeserializer::ReadTree(*live, tree, 0);
+            JsonDeserializer::UpdateTree(*live, tree, patch, 0);
             if constexpr (std::is_base_of_v<JsonConfigNode, T>) live->NotifyUpdatedExternally();
             return true;
         };

@@ -406,6 +406,38 @@ public:
         // Scalars have no tree form: a sub-tree where a scalar was expected leaves it as it is.
     }
 
+    // Updates a value in place from a patch: `merged` is the tree after the patch was merged
+    // into it, `patch` the patch's own tree at the same place. Records change only the fields
+    // the patch names (a patch key that names no field is logged); a fixed-length array keeps
+    // its length (a patch that addresses an index past it leaves the array as it was); lists,
+    // dictionaries and every other kind are read again from the merged tree.
+    template <class T>
+    static void UpdateTree(T& target, const PropertyTreePtr& merged, const PropertyTree& patch, int depth) {
+        using namespace json_detail;
+        if (!merged) return;
+        if (depth > PropertyTree::kMaxDepth) {
+            Log::Error("The property tree nests deeper than the JSON reader allows; the deeper levels are skipped.");
+            return;
+        }
+        if constexpr (IsStdArray<T>::value) {
+            UpdateArray(target, *merged, patch, depth);
+        } else if constexpr (JsonRecord<T> && !std::is_base_of_v<ICustomJsonSerialization, T>) {
+            std::vector<std::string> used;
+            FieldUpdater updater{*merged, patch, depth, FieldNames<T>(), used};
+            target.Fields(updater);
+            auto reportUnknown = [&](std::string_view key) {
+                if (key == "core_InstanceType") return;
+                if (std::find(used.begin(), used.end(), key) != used.end()) return;
+                Log::WarningFormat("Could not find field `{0}` for object of type <{1}>", key, TypeName<T>());
+            };
+            for (const auto& [key, property] : patch.Properties()) reportUnknown(key);
+            for (const auto& [key, child] : patch.PropertyTrees()) reportUnknown(key);
+            if constexpr (HasDeserializationCallback<T>) target.OnDeserialization();
+        } else {
+            ReadTree(target, merged, depth);
+        }
+    }
+
     // Converts a text to the type: false when it does not convert.
     template <class T>
     static bool ConvertText(T& out, std::string_view text) {
@@ -478,6 +510,75 @@ private:
         }();
         return names;
     }
+
+    template <class A>
+    static void UpdateArray(A& target, const PropertyTree& merged, const PropertyTree& patch, int depth) {
+        auto indexOf = [&](std::string_view key, std::size_t& index) {
+            return ConvertText(index, key) && index < target.size();
+        };
+        std::size_t index = 0;
+        bool fits = true;
+        for (const auto& [key, property] : patch.Properties()) fits = fits && indexOf(key, index);
+        for (const auto& [key, child] : patch.PropertyTrees()) fits = fits && indexOf(key, index);
+        if (!fits) {
+            Log::Error("Dynamic expansion of arrays is not supported through reflection. Array will not be updated!");
+            return;
+        }
+        for (const auto& [key, unused] : patch.Properties()) {
+            (void)unused;
+            indexOf(key, index);
+            if (const PropertyPtr* value = merged.Properties().Find(key); value && *value) {
+                ReadElementText(target[index], **value, key);
+            }
+        }
+        for (const auto& [key, child] : patch.PropertyTrees()) {
+            indexOf(key, index);
+            if (const PropertyTreePtr* value = merged.PropertyTrees().Find(key); value && child) {
+                UpdateTree(target[index], *value, *child, depth + 1);
+            }
+        }
+    }
+
+    // The field side of UpdateTree: a field changes only when the patch names it (by its name,
+    // else by its alias); the keys it took are noted in `used`.
+    struct FieldUpdater {
+        const PropertyTree& merged;
+        const PropertyTree& patch;
+        int depth;
+        const std::vector<std::string>& names;
+        std::vector<std::string>& used;
+
+        template <class F>
+        void operator()(std::string_view name, F& value, JsonField field = {}) {
+            const bool aliasUsable = !field.alias.empty() && field.alias != name &&
+                                     std::find(names.begin(), names.end(), field.alias) == names.end();
+            auto named = [&](std::string_view k) {
+                return patch.Properties().IndexOf(k) >= 0 || patch.PropertyTrees().IndexOf(k) >= 0;
+            };
+            std::string_view key = name;
+            if (!named(key)) {
+                if (!aliasUsable || !named(field.alias)) return;
+                key = field.alias;
+            }
+            used.emplace_back(key);
+            if (const PropertyTreePtr* child = patch.PropertyTrees().Find(key); child && *child) {
+                if (const PropertyTreePtr* now = merged.PropertyTrees().Find(key)) {
+                    UpdateTree(value, *now, **child, depth + 1);
+                }
+                return;
+            }
+            const PropertyPtr* now = merged.Properties().Find(key);
+            if (!now || !*now) return;  // the property could not replace a sub-tree
+            if ((*now)->Value() == "null") {
+                ResetToNone(value);
+                return;
+            }
+            if (!ConvertText(value, (*now)->Value())) {
+                Log::ErrorFormat("Can't parse and match type for field: {0} with value '{1}'", key, (*now)->Value());
+                ResetToNone(value);
+            }
+        }
+    };
 
     struct FieldReader {
         const PropertyTree& tree;

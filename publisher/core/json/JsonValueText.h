@@ -32,6 +32,95 @@ bool ParseInteger(std::string_view text, T& out) {
     return ec == std::errc() && ptr == text.data() + text.size();
 }
 
+// Reduces a number written in any number style of the invariant culture to the plain form
+// "[-]digits[.digits][e[sign]digits]": white space around it, a leading or trailing sign or
+// parentheses for a negative number, the currency sign "\u00A4" before or after it, "," between
+// the digits before the point, a "." point and an exponent. False for any other text.
+inline bool NormalizeInvariantNumber(std::string_view text, std::string& plain) {
+    constexpr std::string_view kCurrency = "\xC2\xA4";
+    auto isWhite = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    bool negative = false, signed_ = false, parenthesis = false, currency = false;
+    auto takeCurrency = [&] {
+        if (currency || text.substr(i, kCurrency.size()) != kCurrency) return false;
+        currency = true;
+        i += kCurrency.size();
+        // White space may follow the currency sign, as it may lead the whole text.
+        while (i < text.size() && isWhite(text[i])) ++i;
+        return true;
+    };
+
+    while (i < text.size() && isWhite(text[i])) ++i;
+    for (bool more = true; more && i < text.size();) {
+        const char c = text[i];
+        if (!signed_ && (c == '+' || c == '-')) {
+            signed_ = true;
+            negative = c == '-';
+            ++i;
+        } else if (!signed_ && c == '(') {
+            signed_ = parenthesis = negative = true;
+            ++i;
+        } else {
+            more = takeCurrency();
+        }
+    }
+
+    plain.clear();
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            plain += c;
+            digits = true;
+        } else if (c == ',' && digits && !point) {
+            // a group separator
+        } else if (c == '.' && !point) {
+            if (!digits) plain += '0';
+            plain += '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits) return false;
+    if (!plain.empty() && plain.back() == '.') plain.pop_back();
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        std::string exponent = "e";
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+        if (j < text.size() && isDigit(text[j])) {
+            while (j < text.size() && isDigit(text[j])) exponent += text[j++];
+            plain += exponent;
+            i = j;
+        }
+    }
+
+    while (i < text.size() && isWhite(text[i])) ++i;
+    for (bool more = true; more && i < text.size();) {
+        const char c = text[i];
+        if (!signed_ && (c == '+' || c == '-')) {
+            signed_ = true;
+            negative = c == '-';
+            ++i;
+        } else if (parenthesis && c == ')') {
+            parenthesis = false;
+            ++i;
+        } else if (takeCurrency()) {
+        } else if (isWhite(c)) {
+            ++i;
+        } else {
+            more = false;
+        }
+    }
+    if (parenthesis || i != text.size()) return false;
+    if (negative) plain.insert(plain.begin(), '-');
+    return true;
+}
+
+// Any number style of the invariant culture (see NormalizeInvariantNumber), and "NaN",
+// "Infinity" and "-Infinity". A number past the type's range does not convert, as an integer
+// past its range does not.
 template <std::floating_point T>
 bool ParseFloating(std::string_view text, T& out) {
     text = Trim(text);
@@ -47,10 +136,13 @@ bool ParseFloating(std::string_view text, T& out) {
         out = -std::numeric_limits<T>::infinity();
         return true;
     }
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && ptr == text.data() + text.size();
+    std::string plain;
+    if (!NormalizeInvariantNumber(text, plain)) return false;
+    T value{};
+    auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (ec != std::errc() || ptr != plain.data() + plain.size()) return false;
+    out = value;
+    return true;
 }
 
 inline bool ParseBoolean(std::string_view text, bool& out) {

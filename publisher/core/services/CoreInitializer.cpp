@@ -303,28 +303,37 @@ std::vector<CoreServiceInitializer*> CoreInitializer::DependenciesOf(const CoreS
         if (other != &item && std::find(dependencies.begin(), dependencies.end(), other) == dependencies.end())
             dependencies.push_back(other);
     };
-    auto addMatching = [&](const engine::TypeInfo& type) {
+    // The walk goes over the initializers in list order and, for each, over the declared types
+    // in order: the dependencies (and so the start order) follow the list, not the declaration.
+    auto addMatching = [&](const std::vector<const engine::TypeInfo*>& types) {
         for (const auto& other : initializers_) {
-            if (other->Matches(type)) add(other.get());
+            for (const engine::TypeInfo* type : types) {
+                if (other->Matches(*type)) add(other.get());
+            }
         }
+    };
+    auto typesNamed = [](const std::vector<std::string>& names) {
+        std::vector<const engine::TypeInfo*> types;
+        for (const std::string& name : names) {
+            if (const engine::TypeInfo* type = engine::Types::Find(name)) types.push_back(type);
+        }
+        return types;
     };
 
     const auto& required = item.RequiredServices();
     const auto& after = item.InitializeAfterServices();
     if (after) {
-        for (const std::string& name : *after) {
-            if (const engine::TypeInfo* type = engine::Types::Find(name)) addMatching(*type);
-        }
+        addMatching(typesNamed(*after));
         if (!required) return dependencies;
     }
     if (required) {
-        for (const std::string& name : *required) {
-            if (const engine::TypeInfo* type = engine::Types::Find(name)) addMatching(*type);
-        }
+        addMatching(typesNamed(*required));
     } else {
+        std::vector<const engine::TypeInfo*> coreTypes;
         for (std::type_index coreType : coreServiceTypes_) {
-            if (const engine::TypeInfo* type = engine::Types::Find(coreType)) addMatching(*type);
+            if (const engine::TypeInfo* type = engine::Types::Find(coreType)) coreTypes.push_back(type);
         }
+        addMatching(coreTypes);
         return dependencies;
     }
 
@@ -392,6 +401,7 @@ bool CoreInitializer::SortInitializers() {
     };
     for (const auto& item : initializers_) visit(item.get());
 
+    cyclic_ = cycleAt != nullptr;
     if (cycleAt) {
         const std::string inner = "Cyclic dependency found on item '" + cycleAt->ToString() + "'";
         Log::ErrorFormat(
@@ -416,10 +426,16 @@ void CoreInitializer::InitializeServices() {
     if (options_.configureDiagnostics) Exceptions::Initialize(config_->GetPropertyTree("diagnostics"));
 
     if (!BuildInitializers()) {
-        // Nothing was created: the start can be tried again once the configuration or the set
-        // of services has been corrected.
         initializers_.clear();
-        FinishInitialization(false);
+        if (cyclic_) {
+            // Nothing was created: the start can be tried again once the declarations are mended.
+            FinishInitialization(false);
+            return;
+        }
+        // A missing or doubled required service: the failure goes to the caller, and the core
+        // stays in its starting state, so that later starts are refused rather than run into the
+        // same broken service set again.
+        if (auto callback = std::exchange(startCallback_, nullptr)) callback(false);
         return;
     }
 

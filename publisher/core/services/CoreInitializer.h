@@ -11,7 +11,10 @@
 // configuration names must also implement the interface it is configured for: a name that
 // fails either test is a logged error and a failed start of that service. A cycle among the
 // declarations, a missing or doubled required service, and an exception thrown by a service's
-// start all end the start with failure, reported to the callback; none of them escapes.
+// start all end the start with failure, reported to the callback; none of them escapes. After
+// a missing or doubled required service the initializer stays in its starting state
+// (IsInitializing), so every later start is refused: the service set of a program does not
+// change while it runs.
 
 #include <cstddef>
 #include <cstdint>
@@ -205,6 +208,8 @@ private:
     bool isInitialized_ = false;
     bool isInitializing_ = false;
     bool isDeinitializing_ = false;
+    // The last sort failed on a cycle (rather than on a missing or doubled required service).
+    bool cyclic_ = false;
     // Bumped by every start and stop, so that a late completion of an earlier run is ignored.
     std::uint64_t generation_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

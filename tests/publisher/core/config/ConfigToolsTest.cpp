@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,19 @@ struct OtherAudioNode {
     template <class V>
     void Fields(V& v) {
         v("channels", channels);
+    }
+};
+
+struct GridNode : JsonConfigNode {
+    static constexpr const char* ConfigKey = "grid";
+    std::array<int, 2> cells{};
+    std::string name;
+    int speed = 0;
+    template <class V>
+    void Fields(V& v) {
+        v("cells", cells);
+        v("name", name);
+        v("speed", speed);
     }
 };
 
@@ -120,6 +134,32 @@ TEST(ConfigNodeTest, ReadersShareOneNodeAndAMismatchedTypeGetsAFreshOne) {
     EXPECT_EQ(other->channels, 2);
     EXPECT_EQ(log.Count(engine::LogType::Error, "is incompatible with instance cache"), 1);
     EXPECT_EQ(config.GetConfigNode<AudioNode>(), first);
+}
+
+TEST(ConfigNodeTest, APatchChangesOnlyTheFieldsItNamesAndNeverGrowsAnArray) {
+    Config config(JsonParser::Parse(R"({"grid":{"cells":[1,2],"name":"a","speed":3}})"));
+    auto grid = config.GetConfigNode<GridNode>();
+    ASSERT_EQ(grid->cells, (std::array<int, 2>{1, 2}));
+    grid->speed = 99;  // changed by the program since it was read
+
+    engine::LogCapture log;
+    config.Update(*JsonParser::Parse(R"({"grid":{"name":"b","cells":{"1":7}}})"));
+    EXPECT_EQ(grid->name, "b");
+    EXPECT_EQ(grid->cells, (std::array<int, 2>{1, 7}));
+    EXPECT_EQ(grid->speed, 99);
+
+    // An index past the array's length leaves the whole array as it was.
+    config.Update(*JsonParser::Parse(R"({"grid":{"cells":[5,6,8]}})"));
+    EXPECT_EQ(grid->cells, (std::array<int, 2>{1, 7}));
+    EXPECT_EQ(log.Count(engine::LogType::Error,
+                        "Dynamic expansion of arrays is not supported through reflection. Array will not be updated!"),
+              1);
+
+    // A key that names no field is reported, and the rest of the patch still applies.
+    config.Update(*JsonParser::Parse(R"({"grid":{"nosuch":"1","speed":"4"}})"));
+    EXPECT_EQ(grid->speed, 4);
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "Could not find field `nosuch` for object of type <"), 1);
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "Could not find field `speed`"), 0);
 }
 
 // ---- Patches ----------------------------------------------------------------------------------------

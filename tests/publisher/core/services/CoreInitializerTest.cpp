@@ -88,6 +88,13 @@ class CycleA : public Recorded<CycleA> {};
 class CycleB : public Recorded<CycleB> {};
 }  // namespace Broken
 
+// The dependent comes first in the list and names its dependencies against the list order.
+namespace Order {
+class Alpha : public Recorded<Alpha> {};
+class Bravo : public Recorded<Bravo> {};
+class Charlie : public Recorded<Charlie> {};
+}  // namespace Order
+
 }  // namespace CoreTests
 
 using namespace CoreTests;
@@ -146,6 +153,15 @@ MIRELO_DECLARE_SERVICE(CoreTests::Broken::NeedsDuplicate,
 MIRELO_DECLARE_SERVICE(CoreTests::Broken::CycleA, Mirelo::ServiceDeclaration().RequiredServices({"CoreTests::Broken::CycleB"}));
 MIRELO_DECLARE_SERVICE(CoreTests::Broken::CycleB, Mirelo::ServiceDeclaration().RequiredServices({"CoreTests::Broken::CycleA"}));
 
+ENGINE_REGISTER(CoreTests::Order::Alpha, Mirelo::CoreService);
+ENGINE_REGISTER(CoreTests::Order::Bravo, Mirelo::CoreService);
+ENGINE_REGISTER(CoreTests::Order::Charlie, Mirelo::CoreService);
+MIRELO_DECLARE_SERVICE(CoreTests::Order::Alpha,
+                       Mirelo::ServiceDeclaration().RequiredServices({}).InitializeAfterServices(
+                           {"CoreTests::Order::Charlie", "CoreTests::Order::Bravo"}));
+MIRELO_DECLARE_SERVICE(CoreTests::Order::Bravo, Mirelo::ServiceDeclaration().RequiredServices({}));
+MIRELO_DECLARE_SERVICE(CoreTests::Order::Charlie, Mirelo::ServiceDeclaration().RequiredServices({}));
+
 namespace Mirelo {
 namespace {
 
@@ -176,6 +192,12 @@ struct TestCore {
 };
 
 using Journal_t = std::vector<std::string>;
+
+TEST(CoreInitializerTest, DependenciesAreVisitedInTheListOrderNotTheDeclarationOrder) {
+    TestCore test({"CoreTests::Order::"});
+    EXPECT_EQ(test.Start(), std::optional<bool>(true));
+    EXPECT_EQ(Journal(), (Journal_t{"start Bravo", "start Charlie", "start Alpha"}));
+}
 
 TEST(CoreInitializerTest, ServicesStartInDependencyOrderAndStopInReverse) {
     TestCore test({"CoreTests::Graph::"});
@@ -300,6 +322,9 @@ struct BrokenCase {
     const char* name;
     std::vector<std::string> scan;
     const char* error;
+    // A missing or doubled required service leaves the core starting for good; a cycle lets
+    // the start be tried again.
+    bool staysStarting;
 };
 
 class CoreBrokenSetupTest : public ::testing::TestWithParam<BrokenCase> {};
@@ -310,22 +335,28 @@ TEST_P(CoreBrokenSetupTest, ABrokenServiceSetFailsTheStartWithoutStartingAnythin
     EXPECT_EQ(test.Start(), std::optional<bool>(false));
     EXPECT_EQ(log.Count(engine::LogType::Error, GetParam().error), 1);
     EXPECT_TRUE(Journal().empty());
-    // The start may be tried again (and fails again the same way).
-    EXPECT_FALSE(test.core->IsInitializing());
+    EXPECT_FALSE(test.core->IsInitialized());
+    EXPECT_EQ(test.core->IsInitializing(), GetParam().staysStarting);
     test.result.reset();
-    EXPECT_EQ(test.Start(), std::optional<bool>(false));
+    if (GetParam().staysStarting) {
+        // A later start is refused without a call back.
+        EXPECT_EQ(test.Start(), std::nullopt);
+        EXPECT_EQ(log.Count(engine::LogType::Warning, "Core is in process of initialization."), 1);
+    } else {
+        EXPECT_EQ(test.Start(), std::optional<bool>(false));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CoreBrokenSetupTest,
     ::testing::Values(BrokenCase{"missing", {"CoreTests::Broken::NeedsMissing"},
-                                 "Missing required services: 'CoreTests::Broken::INowhere'"},
+                                 "Missing required services: 'CoreTests::Broken::INowhere'", true},
                       BrokenCase{"redundant",
                                  {"CoreTests::Broken::Duplicate", "CoreTests::Broken::NeedsDuplicate"},
                                  "Redundant implementations found of required service types:\n"
                                  "'CoreTests::Broken::IDuplicate': CoreTests::Broken::DuplicateOne, "
-                                 "CoreTests::Broken::DuplicateTwo"},
-                      BrokenCase{"cycle", {"CoreTests::Broken::Cycle"}, "Cyclic dependency between services found."}),
+                                 "CoreTests::Broken::DuplicateTwo", true},
+                      BrokenCase{"cycle", {"CoreTests::Broken::Cycle"}, "Cyclic dependency between services found.", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
