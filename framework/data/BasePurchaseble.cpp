@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/log/Debug.h"
 #include "engine/types/Types.h"
 
 ENGINE_REGISTER(IPurchasable);
@@ -91,14 +92,33 @@ double PurchasableBase<TTypeBase>::GetCost(std::optional<int> atLevel) const {
 // ---- Buying -----------------------------------------------------------------------------
 
 template <class TTypeBase>
+std::optional<double> PurchasableBase<TTypeBase>::PriceToPay(bool report) const {
+    if (costMode == CalculationMode::PRESET_VALUES) return GetCost();
+    const long long index = static_cast<long long>(level()) + costLevelOffset;
+    engine::Result<double> price = costFunction.TryEvaluate(static_cast<float>(index));
+    if (price.ok()) return price.value();
+    // A curve that cannot give a price (an input missing) would otherwise sell the level for
+    // nothing: the sale is refused instead.
+    if (!report) return std::nullopt;
+    engine::Debug::LogError("Purchasable \"" + this->type + "\": the price curve cannot be evaluated (" +
+                            price.error() + "); the level is not for sale");
+    return std::nullopt;
+}
+
+template <class TTypeBase>
 bool PurchasableBase<TTypeBase>::canAffordPurchasebleItem() const {
     CurrencyQuantity* money = currency.onLocalPlayer();
-    return money && money->CanAfford(GetCost());
+    if (!money) return false;
+    // Asked every frame by buttons: the fault is reported by the purchase, not here.
+    const std::optional<double> price = PriceToPay(false);
+    return price && money->CanAfford(*price);
 }
 
 template <class TTypeBase>
 void PurchasableBase<TTypeBase>::AttemptToBuy() {
-    const double price = GetCost();
+    const std::optional<double> toPay = PriceToPay(true);
+    if (!toPay) return;
+    const double price = *toPay;
     CurrencyQuantity* money = currency.onLocalPlayer();
     if (!money || !money->CanAfford(price) || isMaxLevel()) return;
     LevelUp(1);

@@ -13,8 +13,10 @@
 //
 // Saved record: {"level":3}. Nothing here saves by itself; the owner decides when.
 //
-// The record is also what the item-type base's JSON operations give: a purchasable kept in a
-// type database saves and restores its level there too.
+// The record belongs to whoever reaches the purchasable as a purchasable (an entity module, an
+// upgrade module, the game's own upgrade record). A type database saves its items through the
+// item-type base's form, which for a purchasable is an empty object: the database neither
+// saves nor restores a level.
 //
 // Main thread only.
 
@@ -81,7 +83,8 @@ public:
     virtual void level(int value) { _level = value; }
     // Pays from the local player and levels up when the player can afford the price and the
     // item is not at its maximum; otherwise nothing happens. The level subscribers run before
-    // the money is taken.
+    // the money is taken. A price curve that cannot be evaluated (an input missing) refuses the
+    // sale rather than give the level away.
     virtual void AttemptToBuy();
     // Adds levels, capped at a maximum above 0; false (and nothing changes) at the maximum.
     virtual bool LevelUp(int amount = 1);
@@ -91,7 +94,7 @@ public:
     // Clamps to 0..maxLevel (only to 0 and up when maxLevel < 0), sets, raises.
     virtual void SetLevel(int value);
     // The local player's quantity of the currency can afford the current price; false before
-    // a player exists.
+    // a player exists, and while the price curve cannot be evaluated.
     virtual bool canAffordPurchasebleItem() const;
 
     engine::JsonNode SerializeJSON() override;
@@ -110,6 +113,9 @@ public:
 
 protected:
     std::string PriceText(int atLevel) const;
+    // The price of the current level as a sale needs it: none (with an error logged) when the
+    // price curve cannot be evaluated, where GetCost would give 0.
+    std::optional<double> PriceToPay(bool report) const;
 
     std::int32_t _level = 0;
 };

@@ -4,10 +4,12 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/serialization/Json.h"
+#include "framework/data/IPurchasable.h"
 
 namespace Tavik::Core::detail {
 
@@ -26,13 +28,28 @@ T* FindItemByType(const std::vector<engine::Ref<T>>& list, std::string_view id) 
     return nullptr;
 }
 
+// A database keeps an item's state through the item-type base's JSON form. A purchasable's
+// level record is its own form, reached as a purchasable by its owner (an entity, an upgrade
+// module, the game's upgrade record); for the database a purchasable's form is an empty object
+// and it restores nothing into it.
+template <class T>
+bool KeepsItemTypeState(const T& item) {
+    if constexpr (std::is_base_of_v<IPurchasable, T>) {
+        return false;
+    } else {
+        return dynamic_cast<const IPurchasable*>(&item) == nullptr;
+    }
+}
+
 // One member per item id with the item's JSON; a later item with the same id replaces the
 // earlier member.
 template <class T>
 engine::JsonNode SerializeItems(const std::vector<engine::Ref<T>>& list) {
     engine::JsonNode data = engine::JsonNode::object();
     for (const engine::Ref<T>& entry : list) {
-        if (T* item = entry.Get()) data[item->type] = item->SerializeJSON();
+        if (T* item = entry.Get()) {
+            data[item->type] = KeepsItemTypeState(*item) ? item->SerializeJSON() : engine::JsonNode::object();
+        }
     }
     return data;
 }
@@ -42,7 +59,7 @@ template <class T>
 void DeserializeItems(const std::vector<engine::Ref<T>>& list, const engine::JsonNode& data) {
     if (!data.is_object()) return;
     for (const auto& [id, value] : data.items()) {
-        if (T* item = FindItemByType(list, id)) item->DeserializeJSON(value);
+        if (T* item = FindItemByType(list, id); item && KeepsItemTypeState(*item)) item->DeserializeJSON(value);
     }
 }
 

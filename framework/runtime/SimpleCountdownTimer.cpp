@@ -54,8 +54,7 @@ std::string SimpleCountdownTimer::CountdownHandle::timeRemainingString() const {
 }
 
 std::string SimpleCountdownTimer::CountdownHandle::timeRemainingStringSecondsOnly() const {
-    const std::int32_t seconds = remainingSeconds();
-    return std::to_string(seconds > 0 ? seconds : 0);
+    return std::to_string(remainingSeconds());
 }
 
 // ---- 2. Creating and cancelling ---------------------------------------------------------

@@ -30,11 +30,7 @@ float SimpleTimer::TimerHandle::remainingTime() const {
 
 std::string SimpleTimer::TimerHandle::timeRemainingString() const { return MinutesSecondsText(remainingTime()); }
 
-std::string SimpleTimer::TimerHandle::timeRemainingStringSeconds() const {
-    const double remaining = remainingTime();
-    if (!(remaining > 0.0)) return "0";
-    return std::to_string(static_cast<long long>(std::ceil(std::fmin(remaining, 1e15))));
-}
+std::string SimpleTimer::TimerHandle::timeRemainingStringSeconds() const { return WholeSecondsUpText(remainingTime()); }
 
 SimpleTimer::TimerHandle SimpleTimer::TimerHandle::Then(float delay, std::function<void()> callback,
                                                         std::string tag) const {

@@ -9,6 +9,8 @@
 #include "engine/loop/Engine.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/log/Debug.h"
+#include "framework/data/BaseScriptableTypeDatabase.h"
 #include "framework/data/CurrencyDatabase.h"
 #include "framework/persistence/Entity.h"
 #include "world/characters/BasePlayerCharacter.h"
@@ -149,6 +151,42 @@ TEST_F(PurchasableTest, AttemptToBuyPaysOnlyWhatThePlayerHas) {
     item->AttemptToBuy();
     EXPECT_EQ(item->level(), 2);
     EXPECT_EQ(Wallet().amount(), 1000);
+}
+
+TEST_F(PurchasableTest, ACurveThatCannotPriceTheLevelRefusesTheSale) {
+    PurchasableItemScriptable* item = MakeAsset();
+    item->type = "speed";
+    item->costFunction = GrowthFunctionReference(&linear, {10});  // "linearGrowth" missing
+    Wallet().Set(100);
+    engine::LogCapture log;
+    EXPECT_FALSE(item->canAffordPurchasebleItem());
+    item->AttemptToBuy();
+    EXPECT_EQ(item->level(), 0);
+    EXPECT_EQ(Wallet().amount(), 100);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(log.Count(engine::LogType::Error, "Purchasable \"speed\": the price curve cannot be evaluated"), 1);
+
+    // No curve at all still prices the level at 0, as designed.
+    item->costFunction = GrowthFunctionReference();
+    item->AttemptToBuy();
+    EXPECT_EQ(item->level(), 1);
+    EXPECT_EQ(Wallet().amount(), 100);
+}
+
+struct ShopDatabase : Tavik::Core::BaseScriptableTypeDatabase<ShopDatabase, PurchasableItemScriptable> {};
+
+TEST_F(PurchasableTest, ATypeDatabaseNeitherSavesNorRestoresALevel) {
+    auto* shop = engine::SceneObject::Create("ShopDatabase")->AddComponent<ShopDatabase>();
+    PurchasableItemScriptable* item = MakeAsset();
+    item->type = "speed";
+    item->level(3);
+    shop->list.emplace_back(item);
+
+    EXPECT_EQ(shop->SerializeJSON().dump(), R"({"speed":{}})");
+    shop->DeserializeJSON(JsonNode::parse(R"({"speed":{"level":7}})"));
+    EXPECT_EQ(item->level(), 3);
+    // Reached as a purchasable, the item still gives and takes its level record.
+    EXPECT_EQ(item->SerializeJSON().dump(), R"({"level":3})");
 }
 
 TEST_F(PurchasableTest, WithoutALocalPlayerNothingIsAffordable) {

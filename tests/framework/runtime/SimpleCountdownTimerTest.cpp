@@ -122,13 +122,15 @@ TEST_F(SimpleCountdownTimerTest, FractionsAndTextsFollowTheCount) {
     Second();
     EXPECT_EQ(h.dt(), 0.75f);
     EXPECT_EQ(h.inverseDt(), 0.25f);
-    // A count pushed past its start stays within 0..1; one below zero shows zero.
+    // A count pushed past its start stays within 0..1; one below zero shows its sign.
     h.SetRemainingSeconds(8);
     EXPECT_EQ(h.dt(), 1.0f);
     h.SetRemainingSeconds(-3);
     EXPECT_EQ(h.dt(), 0.0f);
-    EXPECT_EQ(h.timeRemainingString(), "0:00");
-    EXPECT_EQ(h.timeRemainingStringSecondsOnly(), "0");
+    EXPECT_EQ(h.timeRemainingString(), "0:-03");
+    EXPECT_EQ(h.timeRemainingStringSecondsOnly(), "-3");
+    h.SetRemainingSeconds(-61);
+    EXPECT_EQ(h.timeRemainingString(), "-1:-01");
 }
 
 // ---- 4. Cancelling, pool and handles ----------------------------------------------------

@@ -201,12 +201,16 @@ TEST_F(SimpleTimerTest, RemainingTimeTexts) {
         EXPECT_EQ(t.timeRemainingString(), c.minutesSeconds);
         EXPECT_EQ(t.timeRemainingStringSeconds(), c.seconds);
     }
-    // A due timer shows zero rather than a negative span.
+    // A due timer's span is negative, and its texts show it with the parts' signs.
     Frame();
-    auto due = SimpleTimer::Create(-5.0f, [] {});
-    EXPECT_LT(due.remainingTime(), 0.0f);
-    EXPECT_EQ(due.timeRemainingString(), "0:00");
-    EXPECT_EQ(due.timeRemainingStringSeconds(), "0");
+    const Case overdue[] = {{-5.0f, "0:-05", "-5"}, {-75.4f, "-1:-15", "-75"}, {-0.3f, "0:00", "0"}};
+    for (const Case& c : overdue) {
+        SCOPED_TRACE(c.delay);
+        auto due = SimpleTimer::Create(c.delay, [] {});
+        EXPECT_LT(due.remainingTime(), 0.0f);
+        EXPECT_EQ(due.timeRemainingString(), c.minutesSeconds);
+        EXPECT_EQ(due.timeRemainingStringSeconds(), c.seconds);
+    }
 }
 
 // ---- 7. Pool, handles and faults --------------------------------------------------------
