@@ -1,18 +1,21 @@
 // The publisher's JSON serializer against nlohmann-json on the same record of about 100 KB:
 // writing the record to text, and reading the text back (into a tree, and into the record).
-// The service core's start with every packaged service, with the configuration already
-// loaded and with its loading included.
+// The service core's start with every packaged service on the platform's stand-ins, with the
+// configuration already loaded and with its loading included.
 
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/log/Debug.h"
 #include "engine/loop/Engine.h"
+#include "platform/Platform.h"
 #include "publisher/core/config/ConfigTools.h"
 #include "publisher/core/json/Json.h"
-#include "publisher/core/services/CoreInitializer.h"
+#include "publisher/core/services/Core.h"
 
 namespace {
 
@@ -128,31 +131,49 @@ void BM_NlohmannRead(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// A start engine set up as the program's core is, over the packaged configuration.
-Mirelo::CoreInitializer::Options PackagedCoreOptions(bool reloadConfig) {
-    Mirelo::CoreInitializer::Options options;
-    options.loadConfig = [reloadConfig] { return Mirelo::ConfigTools::LoadConfig(reloadConfig); };
-    return options;
-}
-
+// The program's own core (Core) over the packaged configuration, started against the
+// platform's stand-ins as in the game: their answers come on the stand-ins' manual clock, which
+// the loop moves on (with a frame for the main-thread answers) until the start has finished.
+// An error logged while starting, settling or stopping fails the case, so that it never
+// quietly measures a failure path.
 void RunCoreStarts(benchmark::State& state, bool reloadConfig) {
     engine::Engine engine(engine::ClockMode::Manual);
+    platform::ScopedPlatform stand;
+    engine::LogCapture log(false);
+    auto step = [&] {
+        stand->dispatcher().Advance(0.05);
+        engine.Step(1.0f / 60.0f);
+    };
     std::size_t services = 0;
+    int rounds = 0;
     for (auto _ : state) {
-        Mirelo::CoreInitializer core(PackagedCoreOptions(reloadConfig));
-        bool ok = false;
-        core.Initialize([&](bool result) { ok = result; });
-        if (!ok) {
-            state.SkipWithError("the core did not start with the packaged configuration");
+        if (reloadConfig) Mirelo::ConfigTools::LoadConfig(true);
+        // The first use of Core starts it by itself (the packaged configuration says so); later
+        // rounds start it here.
+        if (!Mirelo::Core::IsInitialized() && !Mirelo::Core::IsInitializing()) Mirelo::Core::Initialize();
+        for (rounds = 0; Mirelo::Core::IsInitializing() && rounds < 1000; ++rounds) step();
+        if (!Mirelo::Core::IsInitialized() || log.Count(engine::LogType::Error) > 0) {
+            std::string why = Mirelo::Core::IsInitialized() ? "" : "the core did not start";
+            for (const std::string& line : log.Messages(engine::LogType::Error)) why += (why.empty() ? "" : "; ") + line;
+            state.SkipWithError(why.c_str());
             break;
         }
-        services = core.Initializers().size();
+        services = Mirelo::Core::Initializer().Initializers().size();
         state.PauseTiming();
-        core.Deinitialize(nullptr);
-        engine.Step(1.0f / 60.0f);  // the host objects of stopped services go at the frame's end
+        // Answers still under way (remote configuration) reach the running services before the
+        // stop, as they would in a game that keeps running.
+        for (int i = 0; i < 1000 && stand->dispatcher().Pending() > 0; ++i) step();
+        Mirelo::Core::Deinitialize();
+        step();  // the host objects of stopped services go at the frame's end
+        if (log.Count(engine::LogType::Error) > 0) {
+            state.SkipWithError(("an error while settling or stopping: " + log.Messages(engine::LogType::Error).front()).c_str());
+            break;
+        }
+        log.Clear();
         state.ResumeTiming();
     }
     state.counters["services"] = static_cast<double>(services);
+    state.counters["frames"] = static_cast<double>(rounds);
 }
 
 void BM_CoreStartPackagedServices(benchmark::State& state) { RunCoreStarts(state, false); }
