@@ -46,12 +46,40 @@ RigidBody* Collider::attachedRigidbody() const {
     return body && body->IsLive() ? body : nullptr;
 }
 
+bool Collider::PushIsCurrent() {
+    const SceneObject* object = sceneObject();
+    if (!object) return true;
+    if (!IsLive()) return !record_->inWorld;  // out, and staying out
+    if (!record_->inWorld || Physics::BodyVersion() != pushedBodyVersion_) return false;
+    if (const uint64_t version = transform()->worldVersion(); version != pushedVersion_) {
+        // A solid part of a body on its own object moves with the body: when the step's
+        // write-back is all that moved the object, its place in the body still holds.
+        if (!record_->attachedTo || !pushedBody_ || pushedBody_->sceneObject() != object ||
+            !pushedBody_->MovedOnlyBySteps(pushedVersion_)) {
+            return false;
+        }
+        pushedVersion_ = version;
+    }
+    if (object->layer() != record_->layer || isTrigger != record_->isTrigger) return false;
+    if (record_->isFloor != (record_->layer == Physics::FloorLayer())) return false;
+    if (!(shapeCenter() == pushedCenter_)) return false;
+    return SameShape(record_->shape, pushedScale_);
+}
+
 void Collider::SyncToWorld() {
+    if (!PushIsCurrent()) Push();
+}
+
+void Collider::Push() {
     PhysicsWorld& world = Physics::World();
     const SceneObject* object = sceneObject();
     if (!object) return;
     const Transform* t = transform();
     const Vector3 scale = t->lossyScale();
+    pushedVersion_ = t->worldVersion();
+    pushedBodyVersion_ = Physics::BodyVersion();
+    pushedScale_ = scale;
+    pushedCenter_ = shapeCenter();
     const btTransform objectPose = ToBt(t->position(), t->rotation());
     record_->shape = BuildShape(scale);
     record_->pose = objectPose * btTransform(btQuaternion::getIdentity(), ToBt(Vector3::Scale(shapeCenter(), scale)));
@@ -61,8 +89,10 @@ void Collider::SyncToWorld() {
 
     PhysicsBody* body = ownBody();
     btTransform bodyPose = objectPose;
+    pushedBody_ = nullptr;
     if (!body) {
         if (RigidBody* rigidBody = attachedRigidbody()) {
+            pushedBody_ = rigidBody;
             body = rigidBody->record();
             const Transform* bodyTransform = rigidBody->transform();
             bodyPose = ToBt(bodyTransform->position(), bodyTransform->rotation());
@@ -108,6 +138,7 @@ void Collider::SendTriggerReport(Collider& other, bool contact) {
 Bounds Collider::bounds() {
     if (RigidBody* body = attachedRigidbody()) body->SyncToWorld();
     SyncToWorld();
+    if (!record_->inWorld) Push();  // a collider out of the world still answers for its object
     btVector3 min, max;
     Physics::World().ColliderBounds(record_, min, max);
     Bounds result;
@@ -118,6 +149,7 @@ Bounds Collider::bounds() {
 Vector3 Collider::ClosestPoint(Vector3 position) {
     if (RigidBody* body = attachedRigidbody()) body->SyncToWorld();
     SyncToWorld();
+    if (!record_->inWorld) Push();
     return ToVector3(Physics::World().ClosestPoint(record_, ToBt(position)));
 }
 
@@ -126,6 +158,12 @@ Vector3 Collider::ClosestPoint(Vector3 position) {
 namespace {
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+btVector3 BoxHalfExtents(Vector3 size, Vector3 scale) { return ToBt(Vector3::Scale(size, scale) * 0.5f).absolute(); }
+
+float SphereRadius(float radius, Vector3 scale) {
+    return std::fabs(radius) * std::max(MaxAbs(scale.x, scale.y), std::fabs(scale.z));
+}
 
 }  // namespace
 
@@ -138,8 +176,12 @@ void BoxCollider::Fields(FieldVisitor& v) {
 PhysicsShapeDesc BoxCollider::BuildShape(Vector3 scale) const {
     PhysicsShapeDesc d;
     d.type = PhysicsShapeType::Box;
-    d.halfExtents = ToBt(Vector3::Scale(size, scale) * 0.5f).absolute();
+    d.halfExtents = BoxHalfExtents(size, scale);
     return d;
+}
+
+bool BoxCollider::SameShape(const PhysicsShapeDesc& built, Vector3 scale) const {
+    return built.type == PhysicsShapeType::Box && built.halfExtents == BoxHalfExtents(size, scale);
 }
 
 void SphereCollider::Fields(FieldVisitor& v) {
@@ -151,8 +193,12 @@ void SphereCollider::Fields(FieldVisitor& v) {
 PhysicsShapeDesc SphereCollider::BuildShape(Vector3 scale) const {
     PhysicsShapeDesc d;
     d.type = PhysicsShapeType::Sphere;
-    d.radius = std::fabs(radius) * std::max(MaxAbs(scale.x, scale.y), std::fabs(scale.z));
+    d.radius = SphereRadius(radius, scale);
     return d;
+}
+
+bool SphereCollider::SameShape(const PhysicsShapeDesc& built, Vector3 scale) const {
+    return built.type == PhysicsShapeType::Sphere && built.radius == SphereRadius(radius, scale);
 }
 
 void CapsuleCollider::Fields(FieldVisitor& v) {
@@ -173,6 +219,14 @@ PhysicsShapeDesc CapsuleCollider::BuildShape(Vector3 scale) const {
     // A capsule is never shorter than its two caps.
     d.height = std::max(std::fabs(height) * along, 2 * d.radius);
     return d;
+}
+
+bool MeshCollider::SameShape(const PhysicsShapeDesc& built, Vector3 scale) const {
+    if (built.type != PhysicsShapeType::ConvexHull || built.points.size() != points.size()) return false;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!(ToBt(Vector3::Scale(points[i], scale)) == built.points[i])) return false;
+    }
+    return true;
 }
 
 void MeshCollider::Fields(FieldVisitor& v) {

@@ -10,6 +10,7 @@
 // pushes anything and reports overlaps instead (OnTriggerContact / OnTriggerLeave). A disabled
 // collider, or one on an inactive object, takes no part in physics.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/Bounds.h"
@@ -41,7 +42,9 @@ public:
     // ---- For the physics step ----
     // Enabled, on an active object, and not being destroyed.
     bool IsLive() const;
-    // Pushes this collider's object state into the simulation.
+    // Pushes this collider's object state into the simulation: nothing when neither its
+    // transforms (its object's and its parents', by their versions), its body, its layer nor its
+    // fields changed since the last push.
     virtual void SyncToWorld();
     // Delivers a trigger report about `other` to the enabled components of this collider's
     // object, and of the object that carries its body when that is another one.
@@ -55,9 +58,21 @@ protected:
     virtual Vector3 shapeCenter() const = 0;
     // A collider that brings its own body (the character mover) returns it here.
     virtual PhysicsBody* ownBody() const { return nullptr; }
+    // Whether `built` is what BuildShape(scale) gives now. Allocates nothing for the shapes
+    // that have no point list; those that have one override it.
+    virtual bool SameShape(const PhysicsShapeDesc& built, Vector3 scale) const { return BuildShape(scale) == built; }
 
 private:
+    bool PushIsCurrent();
+    void Push();
+
     PhysicsCollider* record_ = nullptr;
+    // What the last push was made from.
+    uint64_t pushedVersion_ = 0;      // the transform's world version
+    uint64_t pushedBodyVersion_ = 0;  // Physics::BodyVersion()
+    RigidBody* pushedBody_ = nullptr;
+    Vector3 pushedScale_;
+    Vector3 pushedCenter_;
 };
 
 // ---- The shapes ----
@@ -71,6 +86,7 @@ public:
 protected:
     PhysicsShapeDesc BuildShape(Vector3 scale) const override;
     Vector3 shapeCenter() const override { return center; }
+    bool SameShape(const PhysicsShapeDesc& built, Vector3 scale) const override;
 };
 
 class SphereCollider : public Collider {
@@ -82,6 +98,7 @@ public:
 protected:
     PhysicsShapeDesc BuildShape(Vector3 scale) const override;
     Vector3 shapeCenter() const override { return center; }
+    bool SameShape(const PhysicsShapeDesc& built, Vector3 scale) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -109,6 +126,7 @@ public:
 protected:
     PhysicsShapeDesc BuildShape(Vector3 scale) const override;
     Vector3 shapeCenter() const override { return Vector3::zero(); }
+    bool SameShape(const PhysicsShapeDesc& built, Vector3 scale) const override;
 };
 
 }  // namespace engine

@@ -41,10 +41,15 @@ struct Registry {
     std::vector<Report> leaves;
     bool delivering = false;
     int floorLayer = -2;  // -2: not looked up yet
-    // During a push: the live bodies by their object, sorted, so that each collider finds its
-    // body without a search through every component of its ancestors.
+    // During a push: the live bodies by their object (then by creation order), so that each
+    // collider finds its body without a search through every component of its ancestors. Made
+    // again only when the set of live bodies changed (bodyVersion).
     bool syncing = false;
     std::vector<std::pair<const SceneObject*, RigidBody*>> bodyByObject;
+    uint64_t bodyVersion = 1;
+    uint64_t tableVersion = 0;
+    std::vector<PhysicsCollider*> triggerScratch;
+    std::vector<PhysicsBody*> awake;
 };
 
 // Never destroyed: components that outlive static destruction may still unregister. Made on
@@ -142,8 +147,16 @@ int Physics::FloorLayer() {
 
 void Physics::Register(Collider* collider) { State().colliders.push_back(collider); }
 void Physics::Unregister(Collider* collider) { Remove(State().colliders, collider); }
-void Physics::Register(RigidBody* body) { State().bodies.push_back(body); }
-void Physics::Unregister(RigidBody* body) { Remove(State().bodies, body); }
+void Physics::Register(RigidBody* body) {
+    State().bodies.push_back(body);
+    BodiesChanged();
+}
+void Physics::Unregister(RigidBody* body) {
+    Remove(State().bodies, body);
+    BodiesChanged();
+}
+void Physics::BodiesChanged() { ++State().bodyVersion; }
+uint64_t Physics::BodyVersion() { return State().bodyVersion; }
 void Physics::Register(FloorOpening* opening) { State().openings.push_back(opening); }
 void Physics::Unregister(FloorOpening* opening) { Remove(State().openings, opening); }
 void Physics::Register(FixedJoint* joint) { State().joints.push_back(joint); }
@@ -160,15 +173,21 @@ void Physics::SyncTransforms() {
     // Looked up once per push: the project file may rename layers between steps.
     state.floorLayer = Layers::NameToLayer("Floor");
     // Bodies first, so that colliders find their bodies in the world. A sync never adds or
-    // removes components, so the lists can be walked directly.
-    state.bodyByObject.clear();
-    for (RigidBody* body : state.bodies) {
-        body->SyncToWorld();
-        if (body->IsLive()) state.bodyByObject.emplace_back(body->sceneObject(), body);
+    // removes components, so the lists can be walked directly. Each component pushes only
+    // what changed since its last push.
+    for (RigidBody* body : state.bodies) body->SyncToWorld();
+    if (state.tableVersion != state.bodyVersion) {
+        state.tableVersion = state.bodyVersion;
+        state.bodyByObject.clear();
+        for (RigidBody* body : state.bodies) {
+            if (body->IsLive()) state.bodyByObject.emplace_back(body->sceneObject(), body);
+        }
+        // Of two bodies on one object, the first made wins, as a component look-up finds.
+        std::sort(state.bodyByObject.begin(), state.bodyByObject.end(), [](const auto& a, const auto& b) {
+            if (a.first != b.first) return std::less<>()(a.first, b.first);
+            return a.second->record()->serial < b.second->record()->serial;
+        });
     }
-    // Stable: of two bodies on one object, the first made wins, as a component look-up finds.
-    std::stable_sort(state.bodyByObject.begin(), state.bodyByObject.end(),
-                     [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
     state.syncing = true;
     for (Collider* collider : state.colliders) collider->SyncToWorld();
     state.syncing = false;
@@ -182,11 +201,12 @@ void Physics::Simulate(float dt) {
     if (state.delivering) return;  // a trigger handler may not step the world it is called from
     SyncTransforms();
     state.world.Step(dt);
-    for (RigidBody* body : state.bodies) body->SyncFromWorld();
-    // Triggers that ride on bodies follow them before their overlaps are tested.
-    for (Collider* collider : state.colliders) {
-        if (collider->isTrigger) collider->SyncToWorld();
-    }
+    state.world.AwakeDynamicBodies(state.awake);
+    for (PhysicsBody* body : state.awake) static_cast<RigidBody*>(body->owner)->SyncFromWorld();
+    // Triggers that ride on bodies follow them before their overlaps are tested (from a copy:
+    // a push may take a trigger out of the world's list).
+    state.triggerScratch.assign(state.world.Triggers().begin(), state.world.Triggers().end());
+    for (PhysicsCollider* trigger : state.triggerScratch) static_cast<Collider*>(trigger->owner)->SyncToWorld();
     ReportTriggers();
 }
 

@@ -9,6 +9,7 @@
 // is off. Results come in a fixed order: by distance, then by the colliders' creation order.
 // Main thread only.
 
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
@@ -122,6 +123,10 @@ public:
     static void Unregister(Collider* collider);
     static void Register(RigidBody* body);
     static void Unregister(RigidBody* body);
+    // The set of live bodies changed (one came or went, or became live or not): colliders look
+    // for their body again. BodyVersion changes with every such change.
+    static void BodiesChanged();
+    static uint64_t BodyVersion();
     static void Register(FloorOpening* opening);
     static void Unregister(FloorOpening* opening);
     static void Register(FixedJoint* joint);

@@ -136,6 +136,9 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
     auto& filtering = static_cast<FilteringDispatcher&>(dispatcher);
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Two sleeping sides (static colliders sleep from the start) are left alone, as Bullet
+    // itself would: a resting body costs nothing until something wakes it.
+    if (!a->isActive() && !b->isActive()) return;
     if (!filtering.owner->NeedsContact(a, b)) {
         // Contacts found in earlier steps would otherwise keep holding the body up.
         if (pair.m_algorithm) {
@@ -257,6 +260,7 @@ void PhysicsWorld::ResetIfEmpty() {
         began_.clear();
         ended_.clear();
         fallingThrough_.clear();
+        triggers_.clear();
         bullet_.reset();
     }
 }
@@ -377,7 +381,14 @@ void PhysicsWorld::AttachCollider(PhysicsCollider* collider) {
     object->setUserPointer(collider);
     bullet_->world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter,
                                       btBroadphaseProxy::AllFilter);
+    // A static object never moves by itself: asleep, it is tested only against awake bodies.
+    object->forceActivationState(ISLAND_SLEEPING);
     collider->object = std::move(object);
+    if (collider->isTrigger) {
+        auto at = std::lower_bound(triggers_.begin(), triggers_.end(), collider,
+                                   [](const PhysicsCollider* a, const PhysicsCollider* b) { return a->serial < b->serial; });
+        triggers_.insert(at, collider);
+    }
 }
 
 void PhysicsWorld::DetachCollider(PhysicsCollider* collider) {
@@ -389,6 +400,7 @@ void PhysicsWorld::DetachCollider(PhysicsCollider* collider) {
         return;
     }
     if (collider->object) {
+        std::erase(triggers_, collider);
         bullet_->world.removeCollisionObject(collider->object.get());
         collider->object.reset();
     }
@@ -422,16 +434,43 @@ void PhysicsWorld::UpdateCollider(PhysicsCollider* collider) {
     }
     if (collider->attachedTo) {
         if (shapeChanged || !NearlySameTransform(collider->builtLocalInBody, collider->localInBody)) {
-            if (shapeChanged) RebuildShape(collider);
+            // The body may still point at the old shape until it is rebuilt.
+            std::unique_ptr<btCollisionShape> old;
+            if (shapeChanged) {
+                old = std::move(collider->btShape);
+                RebuildShape(collider);
+            }
             collider->builtLocalInBody = collider->localInBody;
             RebuildBody(collider->attachedTo);
         }
         return;
     }
     if (!SameTransform(collider->object->getWorldTransform(), collider->pose)) {
+        btVector3 oldMin, oldMax;
+        collider->object->getCollisionShape()->getAabb(collider->object->getWorldTransform(), oldMin, oldMax);
         collider->object->setWorldTransform(collider->pose);
         bullet_->world.updateSingleAabb(collider->object.get());
+        // Sleeping bodies do not notice a static that moves: wake those it left or reaches.
+        if (!collider->isTrigger) {
+            btVector3 newMin, newMax;
+            collider->object->getCollisionShape()->getAabb(collider->pose, newMin, newMax);
+            oldMin.setMin(newMin);
+            oldMax.setMax(newMax);
+            WakeBodiesIn(oldMin, oldMax);
+        }
     }
+}
+
+void PhysicsWorld::WakeBodiesIn(const btVector3& min, const btVector3& max) {
+    struct Wake : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (object->getUserIndex() == kTagBody && !object->isStaticOrKinematicObject()) object->activate(true);
+            return true;
+        }
+    };
+    Wake wake;
+    bullet_->broadphase.aabbTest(min, max, wake);
 }
 
 void PhysicsWorld::AddBulletBody(PhysicsBody* body) {
@@ -476,24 +515,33 @@ void PhysicsWorld::RebuildBody(PhysicsBody* body) {
         child->childIndex = static_cast<int>(i);
     }
     compound.recalculateLocalAabb();
+    // One collider at the body's centre, not turned against it: Bullet works on the shape
+    // itself, which spares the compound's own pass over its children in every test.
+    btCollisionShape* shape = &compound;
+    if (body->children.size() == 1 &&
+        NearlySameTransform(toCentre * body->children[0]->localInBody, btTransform::getIdentity())) {
+        shape = body->children[0]->btShape.get();
+    }
 
     const bool kinematic = body->kinematic || body->isMover;
     const btScalar mass = kinematic ? 0.0f : std::max(body->mass, 1e-7f);
     btVector3 inertia(0, 0, 0);
     if (!kinematic) {
         if (compound.getNumChildShapes() > 0) {
+            // The compound's inertia (that of its bounding box) either way, so that a body
+            // moves the same whichever shape Bullet works on.
             compound.calculateLocalInertia(mass, inertia);
         } else {
             inertia.setValue(0.1f * mass, 0.1f * mass, 0.1f * mass);
         }
     }
     if (!body->rigid) {
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &compound, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
         body->rigid = std::make_unique<btRigidBody>(info);
         body->rigid->setUserIndex(kTagBody);
         body->rigid->setUserPointer(body);
     } else {
-        body->rigid->setCollisionShape(&compound);
+        body->rigid->setCollisionShape(shape);
         body->rigid->setMassProps(mass, inertia);
     }
     btRigidBody& rigid = *body->rigid;
@@ -554,6 +602,9 @@ void PhysicsWorld::SetBodyInWorld(PhysicsBody* body, bool inWorld) {
         RemoveBulletBody(body);
         body->fallsThrough = false;
         std::erase(fallingThrough_, body);
+        body->pendingAcceleration.setZero();
+        body->pendingTorque.setZero();
+        body->pendingAngularAcceleration.setZero();
     }
 }
 
@@ -722,7 +773,7 @@ void PhysicsWorld::MarkBodiesOverOpenings() {
             // Bodies near an opening stay awake: the ground may go from under them at any step.
             body->rigid->activate(true);
             btVector3 min, max;
-            body->compound->getAabb(body->rigid->getWorldTransform(), min, max);
+            body->rigid->getCollisionShape()->getAabb(body->rigid->getWorldTransform(), min, max);
             const btScalar dx = max.x() - min.x();
             const btScalar dz = max.z() - min.z();
             const btScalar extent = 0.5f * std::sqrt(dx * dx + dz * dz);
@@ -749,15 +800,20 @@ void PhysicsWorld::MarkBodiesOverOpenings() {
 }
 
 void PhysicsWorld::ApplyPendingForces(btScalar dt) {
-    for (auto& record : bodies_) {
-        PhysicsBody& body = *record;
-        if (!body.inWorld || !IsDynamic(&body)) {
+    // Only bodies in the Bullet world can be awake or have gathered forces (a body gathers
+    // nothing outside it, and leaving it drops what was gathered). Each body's velocities
+    // depend on that body alone, so Bullet's own order serves.
+    btAlignedObjectArray<btRigidBody*>& rigids = bullet_->world.getNonStaticRigidBodies();
+    for (int i = 0; i < rigids.size(); ++i) {
+        btRigidBody& rigid = *rigids[i];
+        if (!rigid.isActive()) continue;
+        PhysicsBody& body = *static_cast<PhysicsBody*>(rigid.getUserPointer());
+        if (!IsDynamic(&body)) {
             body.pendingAcceleration.setZero();
             body.pendingTorque.setZero();
             body.pendingAngularAcceleration.setZero();
             continue;
         }
-        btRigidBody& rigid = *body.rigid;
         if (!IsZero(body.pendingAcceleration) || !IsZero(body.pendingTorque) ||
             !IsZero(body.pendingAngularAcceleration)) {
             rigid.activate(true);
@@ -790,6 +846,18 @@ void PhysicsWorld::Step(btScalar dt) {
     // One step of exactly dt: no sub-steps and no interpolation, so results depend only on the
     // sequence of steps.
     bullet_->world.stepSimulation(dt, 0, dt);
+}
+
+void PhysicsWorld::AwakeDynamicBodies(std::vector<PhysicsBody*>& out) const {
+    out.clear();
+    if (!bullet_) return;
+    const btAlignedObjectArray<btRigidBody*>& rigids = bullet_->world.getNonStaticRigidBodies();
+    for (int i = 0; i < rigids.size(); ++i) {
+        const btRigidBody* rigid = rigids[i];
+        if (!rigid->isActive() || rigid->isStaticOrKinematicObject()) continue;
+        out.push_back(static_cast<PhysicsBody*>(rigid->getUserPointer()));
+    }
+    std::sort(out.begin(), out.end(), [](const PhysicsBody* a, const PhysicsBody* b) { return a->serial < b->serial; });
 }
 
 // ---- 6. Trigger pairs ----
@@ -842,11 +910,11 @@ void PhysicsWorld::UpdateTriggerPairs() {
             return 0;
         }
     };
-    for (auto& collider : colliders_) {
-        if (!collider->inWorld || !collider->isTrigger || !collider->object) continue;
+    for (PhysicsCollider* collider : triggers_) {
+        if (!collider->inWorld) continue;
         Contacts contacts;
         contacts.world = this;
-        contacts.trigger = collider.get();
+        contacts.trigger = collider;
         contacts.out = &scratchPairs_;
         bullet_->world.contactTest(collider->object.get(), contacts);
     }

@@ -59,7 +59,8 @@ struct PhysicsCollider {
     PhysicsShapeDesc shape;
     // World pose of the shape's frame (the collider's centre offset included, no scale).
     btTransform pose = btTransform::getIdentity();
-    // The body this collider moves with. A solid collider is part of the body's compound shape;
+    // The body this collider moves with. A solid collider is part of the body's compound shape
+    // (or is the body's shape, when it is the only one and sits at the body's centre);
     // a trigger keeps its own object and uses the body only for the pair rule and for reports.
     PhysicsBody* body = nullptr;
     // Pose of the shape's frame relative to the body's object pose (solid colliders of a body).
@@ -196,6 +197,9 @@ public:
 
     // One fixed step of `dt` seconds.
     void Step(btScalar dt);
+    // The dynamic bodies awake after the last step, in creation order: the only ones a step
+    // can have moved (a body that falls asleep does so before it would move).
+    void AwakeDynamicBodies(std::vector<PhysicsBody*>& out) const;
 
     // Trigger pairs: after a step, the pairs that began and ended in it, in pair order.
     void UpdateTriggerPairs();
@@ -227,6 +231,14 @@ public:
     btVector3 MoveCharacter(PhysicsBody* mover, const PhysicsShapeDesc& shape,
                             const btTransform& shapeInObject, const btVector3& delta);
 
+    // The trigger colliders in the world, in creation order.
+    const std::vector<PhysicsCollider*>& Triggers() const { return triggers_; }
+    bool IsActive(const PhysicsBody* body) const { return body->rigid && body->rigid->isActive(); }
+    // Whether Bullet works on the body's one collider directly rather than on a compound.
+    bool UsesChildShapeDirectly(const PhysicsBody* body) const {
+        return body->rigid && body->compound && body->rigid->getCollisionShape() != body->compound.get();
+    }
+
     // Counts, for tests and the benchmark.
     size_t BodyCount() const { return bodies_.size(); }
     size_t ColliderCount() const { return colliders_.size(); }
@@ -248,6 +260,7 @@ private:
     void DetachCollider(PhysicsCollider* collider);
     void RefreshJoints();
     void ApplyPendingForces(btScalar dt);
+    void WakeBodiesIn(const btVector3& min, const btVector3& max);
     void MarkBodiesOverOpenings();
     PhysicsCollider* ColliderOf(const btCollisionObject* object, int childIndex) const;
     bool PassesQuery(const PhysicsCollider* collider, uint32_t layerMask,
@@ -262,6 +275,7 @@ private:
     std::vector<std::unique_ptr<PhysicsOpening>> openings_;
     std::vector<std::unique_ptr<PhysicsJoint>> joints_;
     std::vector<PhysicsBody*> fallingThrough_;
+    std::vector<PhysicsCollider*> triggers_;  // static trigger objects in the world, by serial
     std::vector<PhysicsTriggerPair> pairs_;  // current, sorted by (first, second) serial
     std::vector<PhysicsTriggerPair> scratchPairs_;
     std::vector<PhysicsTriggerPair> began_;

@@ -2,6 +2,8 @@
 
 // Sections: names; life and fields; motion; the state push and write-back; registration.
 
+#include <algorithm>
+
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsConvert.h"
 #include "engine/scene/SceneObject.h"
@@ -156,50 +158,86 @@ void RigidBody::PushPose(bool teleport) {
     const Transform* t = transform();
     knownPosition_ = t->position();
     knownRotation_ = t->rotation();
+    knownVersion_ = t->worldVersion();
     poseKnown_ = true;
+    settled_ = false;
     Physics::World().SetBodyPose(record_, ToBt(knownPosition_, knownRotation_), teleport);
 }
 
 void RigidBody::SyncToWorld() {
     PhysicsWorld& world = Physics::World();
-    if (!IsLive()) {
+    const bool live = IsLive();
+    if (live != live_) {
+        live_ = live;
+        Physics::BodiesChanged();
+    }
+    if (!live) {
         world.SetBodyInWorld(record_, false);
         poseKnown_ = false;
         return;
     }
-    record_->mass = mass;
-    record_->drag = drag;
-    record_->angularDrag = angularDrag;
-    record_->useGravity = useGravity;
-    record_->kinematic = isKinematic;
-    record_->layer = sceneObject()->layer();
-    record_->freezePosition = AxisBits(constraints, kFreezePositionX, kFreezePositionY, kFreezePositionZ);
-    record_->freezeRotation = AxisBits(constraints, kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ);
-    world.UpdateBody(record_);
+    const int layer = sceneObject()->layer();
+    const uint32_t freezePosition = AxisBits(constraints, kFreezePositionX, kFreezePositionY, kFreezePositionZ);
+    const uint32_t freezeRotation = AxisBits(constraints, kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ);
+    // The record holds what was last pushed (and built): the world is asked only on a change.
     const bool entering = !record_->inWorld;
-    world.SetBodyInWorld(record_, true);
+    if (entering || !record_->built || record_->mass != mass || record_->drag != drag ||
+        record_->angularDrag != angularDrag || record_->useGravity != useGravity || record_->kinematic != isKinematic ||
+        record_->layer != layer || record_->freezePosition != freezePosition ||
+        record_->freezeRotation != freezeRotation) {
+        record_->mass = mass;
+        record_->drag = drag;
+        record_->angularDrag = angularDrag;
+        record_->useGravity = useGravity;
+        record_->kinematic = isKinematic;
+        record_->layer = layer;
+        record_->freezePosition = freezePosition;
+        record_->freezeRotation = freezeRotation;
+        world.UpdateBody(record_);
+        world.SetBodyInWorld(record_, true);
+    }
 
     const Transform* t = transform();
     if (entering || !poseKnown_) {
         PushPose(true);
-    } else if (!(t->position() == knownPosition_) || !(t->rotation() == knownRotation_)) {
-        // The game moved the object: a dynamic body jumps there, a kinematic one travels.
-        PushPose(!isKinematic);
+    } else if (const uint64_t version = t->worldVersion(); version != knownVersion_) {
+        if (!(t->position() == knownPosition_) || !(t->rotation() == knownRotation_)) {
+            // The game moved the object: a dynamic body jumps there, a kinematic one travels.
+            PushPose(!isKinematic);
+        } else {
+            knownVersion_ = version;
+        }
     }
 }
 
 void RigidBody::SyncFromWorld() {
     if (!record_->inWorld || isKinematic) return;
     PhysicsWorld& world = Physics::World();
+    // A sleeping body does not move: once the pose it fell asleep in is written, nothing is left
+    // to write until it wakes.
+    const bool asleep = !world.IsActive(record_);
+    if (asleep && settled_) return;
+    settled_ = asleep;
     const btTransform pose = world.GetBodyPose(record_);
     const Vector3 position = ToVector3(pose.getOrigin());
     const Quaternion rotation = ToQuaternion(pose.getRotation());
     if (position == knownPosition_ && rotation == knownRotation_) return;
     Transform* t = transform();
+    versionBeforeWrite_ = t->version();
     t->SetPositionAndRotation(position, rotation);
+    writtenVersion_ = t->version();
     // Read back, so that rounding through the parent chain is not taken for a move by the game.
     knownPosition_ = t->position();
     knownRotation_ = t->rotation();
+    knownVersion_ = t->worldVersion();
+}
+
+bool RigidBody::MovedOnlyBySteps(uint64_t seen) const {
+    const Transform* t = transform();
+    if (!t || t->version() != writtenVersion_) return false;
+    const Transform* parent = t->parent();
+    const uint64_t parents = parent ? parent->worldVersion() : 0;
+    return std::max(versionBeforeWrite_, parents) == seen;
 }
 
 }  // namespace engine

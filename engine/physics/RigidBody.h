@@ -8,6 +8,7 @@
 // pose back to its transform after every step; moving the transform yourself teleports it. A
 // kinematic body follows its transform, pushing what it meets, and ignores forces.
 
+#include <cstdint>
 #include <span>
 
 #include "engine/math/Quaternion.h"
@@ -86,6 +87,9 @@ public:
     void SyncToWorld();
     void SyncFromWorld();
     PhysicsBody* record() const { return record_; }
+    // Whether, since the transform's world version was `seen`, only this body's own
+    // write-backs changed its transform (no parent moved, nothing else set it).
+    bool MovedOnlyBySteps(uint64_t seen) const;
 
 private:
     void PushPose(bool teleport);
@@ -96,10 +100,15 @@ private:
     Vector3 knownPosition_;
     Quaternion knownRotation_;
     bool poseKnown_ = false;
-    bool hasMoveTarget_ = false;
-    Vector3 movePosition_;
-    Quaternion moveRotation_;
-    bool hasRotationTarget_ = false;
+    // The transform's world version when the pose above was taken: while it holds, the
+    // transform has not moved and nothing needs reading.
+    uint64_t knownVersion_ = 0;
+    // The body was asleep at the last write-back, which therefore wrote its final pose.
+    bool settled_ = false;
+    // The transform's own version before and after the last write-back.
+    uint64_t versionBeforeWrite_ = 0;
+    uint64_t writtenVersion_ = 0;
+    bool live_ = false;  // as last pushed
 };
 
 }  // namespace engine

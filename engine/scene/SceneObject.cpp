@@ -117,6 +117,7 @@ Transform* SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->localPosition_ = old->localPosition_;
     t->localRotation_ = old->localRotation_;
     t->localScale_ = old->localScale_;
+    t->Changed();
     t->sceneObject_ = this;
     Transform* raw = t.get();
     std::unique_ptr<Component> previous = std::move(components_.front());

@@ -82,26 +82,48 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
     return false;
 }
 
+// ---- versions
+
+std::uint64_t Transform::NextVersion() {
+    static std::uint64_t counter = 0;  // main thread only, like every scene change
+    return ++counter;
+}
+
+void Transform::Changed() { version_ = NextVersion(); }
+
+std::uint64_t Transform::worldVersion() const {
+    std::uint64_t newest = version_;
+    for (const SceneObject* o = sceneObject() ? sceneObject()->parent() : nullptr; o; o = o->parent()) {
+        const Transform* t = o->transform();
+        if (t && t->version_ > newest) newest = t->version_;
+    }
+    return newest;
+}
+
 // ---- local pose
 
 void Transform::SetLocalPosition(Vector3 p) {
     localPosition_ = p;
+    Changed();
     OnTransformChanged();
 }
 
 void Transform::SetLocalRotation(Quaternion q) {
     localRotation_ = q.normalized();
+    Changed();
     OnTransformChanged();
 }
 
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
+    Changed();
     OnTransformChanged();
 }
 
 void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
     localPosition_ = p;
     localRotation_ = q.normalized();
+    Changed();
     OnTransformChanged();
 }
 
@@ -137,6 +159,7 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     Transform* par = parent();
     localPosition_ = par ? par->InverseTransformPoint(p) : p;
     localRotation_ = (par ? Quaternion::Inverse(par->rotation()) * q : q).normalized();
+    Changed();
     OnTransformChanged();
 }
 
@@ -183,6 +206,7 @@ void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
 
 void Transform::Fields(FieldVisitor& v) {
     Component::Fields(v);
+    Changed();  // a visitor may write the pose
     v("localPosition", localPosition_);
     v("localRotation", localRotation_);
     v("localScale", localScale_);

@@ -8,8 +8,13 @@
 //
 // Subclasses (the interface's RectTransform) extend it: OnTransformChanged runs after the
 // local pose changes, OnTransformParentChanged after the parent changes.
+//
+// Versions: every change of the local pose or of the parent gives the transform a new version,
+// taken from one counter that only grows, so a reader that remembers `worldVersion()` knows
+// without any arithmetic whether the world pose may have moved since it last looked.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/math/Matrix4x4.h"
@@ -80,6 +85,13 @@ public:
     void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3::up());
     void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
 
+    // ---- versions
+    // Changes whenever the local pose or the parent changes (never goes back).
+    std::uint64_t version() const { return version_; }
+    // The newest version on the way up to the root: unchanged means that neither this
+    // transform nor any parent moved, turned, scaled or was reparented since.
+    std::uint64_t worldVersion() const;
+
     void Fields(FieldVisitor& v) override;
 
 protected:
@@ -89,9 +101,12 @@ protected:
 private:
     friend class SceneObject;
     friend struct detail::Lifecycle;
+    void Changed();
+    static std::uint64_t NextVersion();
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
+    std::uint64_t version_ = NextVersion();
 };
 
 }  // namespace engine

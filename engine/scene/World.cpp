@@ -233,6 +233,7 @@ void Lifecycle::Reparent(SceneObject* o, SceneObject* newParent, bool keepWorldP
             t->localScale_ = worldScale;
         }
     }
+    t->Changed();
     t->OnTransformParentChanged();
     RefreshActive(o);
 }

@@ -54,7 +54,10 @@ namespace {
 // Fills an android.os.Bundle from the parameters, each by its value's type.
 engine::JavaObject MakeBundle(const FirebaseParameters& parameters) {
     engine::JavaObject bundle = engine::JavaObject::New("android.os.Bundle");
-    for (const auto& [key, value] : parameters) {
+    for (const auto& entry : parameters) {
+        // A named reference, not a structured binding: clang 14 cannot capture bindings.
+        const auto& key = entry.first;
+        const auto& value = entry.second;
         std::visit(
             [&bundle, &key](const auto& v) {
                 using V = std::decay_t<decltype(v)>;

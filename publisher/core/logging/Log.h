@@ -16,7 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
-#include <source_location>
+#include "publisher/core/logging/SourceLocation.h"
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -93,17 +93,17 @@ private:
 struct FormatText {
     template <class S>
         requires std::convertible_to<const S&, std::string_view>
-    FormatText(const S& text, std::source_location where = std::source_location::current())  // NOLINT
+    FormatText(const S& text, SourceLocation where = SourceLocation::current())  // NOLINT
         : text(text), where(where) {}
     std::string_view text;
-    std::source_location where;
+    SourceLocation where;
 };
 
 // ---- 2. The front ------------------------------------------------------------------------------
 
 class Log {
 public:
-    using Loc = std::source_location;
+    using Loc = SourceLocation;
 
     // The logger, created with its loaders at the first use.
     static Logger& Instance();

@@ -332,7 +332,7 @@ std::shared_ptr<ILoggerOutputConfig> Logger::DefaultOutputConfiguration() const 
 }
 
 void Logger::WriteOwnWarning(const LogMessage& message) const {
-    Write(Severity::Warning, 0, message, nullptr, CallerCategories(std::source_location::current()));
+    Write(Severity::Warning, 0, message, nullptr, CallerCategories(SourceLocation::current()));
 }
 
 }  // namespace Mirelo::FilteredLogger

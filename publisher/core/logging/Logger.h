@@ -16,7 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <source_location>
+#include "publisher/core/logging/SourceLocation.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +52,7 @@ std::vector<std::string> CategoriesFromFunctionName(std::string_view functionNam
 
 class CallerCategories {
 public:
-    explicit CallerCategories(const std::source_location& where) : where_(where) {}
+    explicit CallerCategories(const SourceLocation& where) : where_(where) {}
     // An explicit list, for callers that know their category better than their location does.
     explicit CallerCategories(std::vector<std::string> categories) : categories_(std::move(categories)) {}
 
@@ -63,7 +63,7 @@ public:
     bool Computed() const { return categories_.has_value(); }
 
 private:
-    std::source_location where_;
+    SourceLocation where_;
     mutable std::optional<std::vector<std::string>> categories_;
 };
 

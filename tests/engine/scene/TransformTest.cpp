@@ -133,5 +133,43 @@ TEST(TransformHierarchyTest, SiblingOrderAndRefusedCycles) {
     EXPECT_EQ(log.Count(LogType::Error), 1);
 }
 
+TEST(TransformVersionTest, EveryPoseOrParentChangeGivesANewerVersionUpTheChain) {
+    Engine engine{ClockMode::Manual};
+    SceneObject* root = SceneObject::Create("Root");
+    SceneObject* child = SceneObject::Create("Child", root->transform());
+    SceneObject* other = SceneObject::Create("Other");
+    Transform* t = child->transform();
+    uint64_t seen = t->worldVersion();
+    // Reading changes nothing.
+    (void)t->position();
+    (void)t->lossyScale();
+    EXPECT_EQ(t->worldVersion(), seen);
+    auto changed = [&] {
+        const uint64_t now = t->worldVersion();
+        const bool newer = now > seen;
+        seen = now;
+        return newer;
+    };
+    t->SetLocalPosition(Vector3(1, 0, 0));
+    EXPECT_TRUE(changed());
+    t->SetRotation(Quaternion::Euler(Vector3(0, 90, 0)));
+    EXPECT_TRUE(changed());
+    t->SetLocalScale(Vector3(2, 2, 2));
+    EXPECT_TRUE(changed());
+    // A parent's move changes the child's world version, not its own.
+    const uint64_t own = t->version();
+    root->transform()->SetPosition(Vector3(0, 5, 0));
+    EXPECT_TRUE(changed());
+    EXPECT_EQ(t->version(), own);
+    // Reparenting, with or without keeping the world pose, is a change.
+    t->SetParent(other->transform(), true);
+    EXPECT_TRUE(changed());
+    t->SetParent(nullptr, false);
+    EXPECT_TRUE(changed());
+    // The old parent's moves no longer reach it.
+    root->transform()->SetPosition(Vector3(0, 9, 0));
+    EXPECT_FALSE(changed());
+}
+
 }  // namespace
 }  // namespace engine

@@ -11,6 +11,14 @@
 namespace Mirelo::FilteredLogger {
 namespace {
 
+// Rules by namespace need the caller's full function name, which a compiler without the
+// source-location built-in (clang 14) cannot give a default argument.
+#if defined(__cpp_lib_source_location)
+#define SKIP_WITHOUT_CALLER_NAMESPACES() (void)0
+#else
+#define SKIP_WITHOUT_CALLER_NAMESPACES() GTEST_SKIP() << "this compiler gives bare function names"
+#endif
+
 // An output configuration written by hand for one test.
 class TestConfig : public ILoggerOutputConfig {
 public:
@@ -47,7 +55,7 @@ std::unique_ptr<Logger> MakeLogger(std::shared_ptr<ILoggerOutputConfig> config) 
 }
 
 void Write(const Logger& logger, Severity severity, Priority priority, std::string_view text,
-           std::source_location where = std::source_location::current()) {
+           SourceLocation where = SourceLocation::current()) {
     logger.Write(severity, priority, TextMessage(text), nullptr, CallerCategories(where));
 }
 
@@ -95,6 +103,7 @@ TEST(LoggerCategoriesTest, ComeFromNamespaceClassAndMethod) {
 }
 
 TEST(LoggerTest, TheMostSpecificRuleDecides) {
+    SKIP_WITHOUT_CALLER_NAMESPACES();
     auto config = std::make_shared<TestConfig>(std::vector<CategoryConfig>{
         {"A", Severity::All, 0, false}, {"A.B", Severity::Error, 0, false}});
     auto logger = MakeLogger(config);
@@ -110,6 +119,7 @@ TEST(LoggerTest, TheMostSpecificRuleDecides) {
 }
 
 TEST(LoggerTest, MinimumPriorityAndTypeFilter) {
+    SKIP_WITHOUT_CALLER_NAMESPACES();
     auto config = std::make_shared<TestConfig>(std::vector<CategoryConfig>{{"A.B.C", CategoryConfig::kAllBits, 5, false}},
                                                Severity::Warning | Severity::Error);
     auto logger = MakeLogger(config);
@@ -147,6 +157,7 @@ TEST(LoggerTest, TheDefaultConfiguratorNodeDropsInfoAndDisablesTheBuiltInOutput)
 }
 
 TEST(LoggerTest, APatchedNodeReplacesItsRules) {
+    SKIP_WITHOUT_CALLER_NAMESPACES();
     auto node = std::make_shared<FilteredLoggerConfigurator::LoggerConfiguratorConfigNode>();
     auto* loader = new FilteredLoggerConfigurator::LoggerConfiguratorLoader([&node] { return node; });
     std::vector<std::unique_ptr<ILoggerOutputConfigLoader>> loaders;
@@ -173,6 +184,7 @@ TEST(LoggerTest, LoadingTheSameConfigTwiceWarnsAndKeepsOne) {
 }
 
 TEST(LoggerTest, DuplicateCategoriesWarnAndTheFirstWins) {
+    SKIP_WITHOUT_CALLER_NAMESPACES();
     auto config = std::make_shared<TestConfig>(std::vector<CategoryConfig>{
         {"A.B", Severity::Error, 0, false}, {"A", Severity::All, 0, false}, {"A.B", Severity::All, 0, false}});
     engine::LogCapture log;

@@ -1,0 +1,112 @@
+// What a scene at rest costs and keeps: sleeping bodies and statics, the one-collider shape,
+// and the push that skips what did not change.
+#include <gtest/gtest.h>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Transform.h"
+#include "tests/engine/physics/PhysicsTestScene.h"
+
+namespace engine::testing {
+namespace {
+
+using PhysicsAtRestTest = PhysicsScene;
+
+// Steps until Bullet's rest time has passed for a body that stopped moving.
+constexpr int kSettle = 200;
+
+TEST_F(PhysicsAtRestTest, RestingBodiesSleepAndWakeForWhatTheGameChanges) {
+    SceneObject* floor = Floor();
+    RigidBody* crate = BoxBody("crate", Vector3(0, 0.5f, 0), 1.0f);
+    Step(kSettle);
+    ASSERT_TRUE(crate->IsSleeping());
+
+    // A field changed on a sleeping body's collider takes effect at the next push.
+    auto* box = crate->sceneObject()->GetComponent<BoxCollider>();
+    box->size = Vector3(2, 2, 2);
+    Step();
+    EXPECT_NEAR(box->bounds().size().x, 2.0f, 1e-3f);
+
+    // Moving a sleeping body's transform teleports it.
+    crate->transform()->SetPosition(Vector3(3, 5, 0));
+    Step();
+    EXPECT_FALSE(crate->IsSleeping());
+    EXPECT_LT(crate->transform()->position().y, 5.0f);
+    EXPECT_NEAR(crate->transform()->position().x, 3.0f, 1e-3f);
+    Step(kSettle);
+    ASSERT_TRUE(crate->IsSleeping());
+
+    // A static collider taken from under a sleeping body lets it fall.
+    floor->transform()->SetPosition(Vector3(100, -0.5f, 0));
+    Step(40);
+    EXPECT_LT(crate->transform()->position().y, 0.0f);
+}
+
+TEST_F(PhysicsAtRestTest, OneColliderAtTheCentreIsTheBodysShape) {
+    Floor();
+    RigidBody* single = BoxBody("single", Vector3(0, 0.5f, 0), 1.0f);
+    RigidBody* pair = BoxBody("pair", Vector3(4, 0.5f, 0), 1.0f);
+    SceneObject* part = Make("part", Vector3(4, 1.5f, 0));
+    part->transform()->SetParent(pair->transform());
+    AddBox(part, Vector3(1, 1, 1));
+    RigidBody* turned = BoxBody("turned", Vector3(-4, 0.5f, 0), 1.0f);
+    SceneObject* turnedPart = Make("turnedPart", Vector3(-4, 0.5f, 0));
+    turnedPart->transform()->SetRotation(Quaternion::Euler(Vector3(0, 30, 0)));
+    turnedPart->transform()->SetParent(turned->transform());
+    turned->sceneObject()->GetComponent<BoxCollider>()->SetEnabled(false);
+    AddBox(turnedPart, Vector3(1, 1, 1));
+    Step();
+
+    PhysicsWorld& world = Physics::World();
+    EXPECT_TRUE(world.UsesChildShapeDirectly(single->record()));
+    EXPECT_FALSE(world.UsesChildShapeDirectly(pair->record()));
+    EXPECT_FALSE(world.UsesChildShapeDirectly(turned->record()));
+
+    // Queries still name the collider that was hit, whichever shape Bullet works on.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), hit));
+    EXPECT_EQ(hit.collider, single->sceneObject()->GetComponent<BoxCollider>());
+    EXPECT_EQ(hit.rigidbody, single);
+
+    // A second collider makes it a compound; taking it away makes it direct again.
+    SceneObject* extra = Make("extra", Vector3(0, 1.5f, 0));
+    extra->transform()->SetParent(single->transform());
+    BoxCollider* extraBox = AddBox(extra, Vector3(1, 1, 1));
+    Step();
+    EXPECT_FALSE(world.UsesChildShapeDirectly(single->record()));
+    extraBox->SetEnabled(false);
+    Step();
+    EXPECT_TRUE(world.UsesChildShapeDirectly(single->record()));
+}
+
+TEST_F(PhysicsAtRestTest, PartsOfAMovingBodyFollowItAndTheirOwnMoves) {
+    Floor();
+    RigidBody* body = BoxBody("body", Vector3(0, 3, 0), 1.0f);
+    SceneObject* arm = Make("arm", Vector3(1.5f, 3, 0));
+    arm->transform()->SetParent(body->transform());
+    BoxCollider* armBox = AddBox(arm, Vector3(0.5f, 0.5f, 0.5f));
+    Step(5);
+    const Vector3 offset = arm->transform()->position() - body->transform()->position();
+    EXPECT_NEAR(offset.x, 1.5f, 1e-3f);
+    // The part moved within the body while the body falls: the body's shape follows.
+    arm->transform()->SetLocalPosition(Vector3(-2, 0, 0));
+    Step();
+    const Bounds bounds = armBox->bounds();
+    EXPECT_NEAR(bounds.center.x - body->transform()->position().x, -2.0f, 0.05f);
+}
+
+TEST_F(PhysicsAtRestTest, ASleepingLevelStepsWithoutTouchingTheTransforms) {
+    Floor();
+    std::vector<RigidBody*> bodies;
+    for (int i = 0; i < 10; ++i) bodies.push_back(BoxBody("piece", Vector3(2.0f * i, 0.5f, 0), 1.0f));
+    Step(kSettle);
+    std::vector<uint64_t> versions;
+    for (RigidBody* body : bodies) {
+        ASSERT_TRUE(body->IsSleeping());
+        versions.push_back(body->transform()->version());
+    }
+    Step(10);
+    for (size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(bodies[i]->transform()->version(), versions[i]);
+}
+
+}  // namespace
+}  // namespace engine::testing
