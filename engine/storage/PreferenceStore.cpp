@@ -10,12 +10,15 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,10 +37,23 @@ constexpr int kTypeInt = 1;
 constexpr int kTypeFloat = 2;
 constexpr int kTypeString = 3;
 
-// Waiting for a lock held by another connection: generous at open (start-up), short per frame
-// because a frame must not stall, and a failed write is simply tried again next frame.
+// Waiting for a lock held by another connection: generous at open (start-up) and for the
+// checkpointer, short per frame because a frame must not stall, and a failed write is simply
+// tried again next frame.
 constexpr int kOpenBusyTimeoutMs = 500;
-constexpr int kFrameBusyTimeoutMs = 10;
+constexpr int kFrameBusyRetries = 10;  // of about 1 ms each
+constexpr int kCheckpointBusyTimeoutMs = 1000;
+
+// The log is folded into the file by the checkpointer once it holds this many pages (4 MiB at
+// the default page size). Should the checkpointer fall this many times behind (a reader of
+// another process holding the log), the frame thread checkpoints itself so the log stays bounded.
+constexpr int kCheckpointPages = 1000;
+constexpr int kCheckpointPagesHardLimit = 10 * kCheckpointPages;
+// Tries at restarting the log between frame writes before frame writes are held off for the
+// pages written meanwhile.
+constexpr int kRestartTries = 4;
+// Once the log restarts, its file is cut back to this size.
+constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit=4194304";
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -49,16 +65,23 @@ struct ConnectionDeleter {
 };
 using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
 
-// Error codes that say the file itself cannot be used as a database. Everything else (busy,
-// locked, out of memory, disk full, read-only) is a condition of the moment: the file is left
-// alone so that nothing saved is thrown away because another process held a lock.
-bool IsDamage(int code) {
+// Conditions of the moment: another process holds a lock, the disk is full, memory ran out,
+// the file or its folder may not be written. The file is left alone then, so that nothing saved
+// is thrown away because another process held a lock. Every other failure (corrupt pages, not a
+// database, an unsupported file format, a read error, ...) means the file cannot be used as
+// our store, and it is set aside.
+bool IsConditionOfTheMoment(int code) {
+    if (code == SQLITE_IOERR_NOMEM) return true;
     switch (code & 0xff) {
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-        case SQLITE_IOERR:
-        case SQLITE_CANTOPEN:
-        case SQLITE_FORMAT:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_FULL:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_INTERRUPT:
+        case SQLITE_PROTOCOL:
             return true;
         default:
             return false;
@@ -79,17 +102,15 @@ bool Exists(const std::filesystem::path& path) {
            !ec;
 }
 
-// Floats compare by bits: 0 and -0 are different values to store, and a NaN equals itself.
-bool SameValue(const PreferenceStore::Value& a, const PreferenceStore::Value& b) {
-    if (a.index() != b.index()) return false;
-    if (const float* fa = std::get_if<float>(&a)) {
-        return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
-    }
-    return a == b;
-}
-
 }  // namespace
 
+// The frame connection writes; the checkpointer's own connection folds the log into the file
+// on a worker thread, so that the syncs a checkpoint needs never hold up a frame. The frame
+// connection never checkpoints (its log hook replaces SQLite's automatic checkpoint) and does
+// not restart the log either, which would sync the log's header on the frame thread: once the
+// log is folded in, the checkpointer keeps frame writes out for a moment (`writeMutex`), folds
+// in the few pages written meanwhile and writes one page itself, which starts the log afresh.
+// A frame write that meets this does not wait: its changes go with the next frame.
 struct PreferenceStore::Backend {
     Connection db;
     // Declared after `db` so that they are finalized before the connection closes.
@@ -99,6 +120,177 @@ struct PreferenceStore::Backend {
     Statement upsert;
     Statement remove;
     Statement clear;
+
+    // The checkpointer. Its connection is used under `checkpointMutex` only: by the worker, by
+    // Save (which checkpoints at once on its own thread) and by the frame thread's fallback.
+    Connection checkpointDb;
+    Statement restartBegin;
+    Statement restartWrite;
+    Statement restartCommit;
+    std::mutex checkpointMutex;
+    // Held by each frame write (never waited for on the frame thread: it tries) and by the
+    // checkpointer while it restarts the log.
+    std::mutex writeMutex;
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+    bool wanted = false;
+    bool stopping = false;
+    // The log's length in pages after the last frame write (written by the frame thread).
+    std::atomic<int> committedPages{0};
+    std::thread worker;
+
+    Backend() = default;
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    ~Backend() {
+        if (worker.joinable()) {
+            {
+                std::lock_guard lock(wakeMutex);
+                stopping = true;
+            }
+            wake.notify_one();
+            worker.join();
+        }
+        // What is left in the log goes into the file, synced, before the connections close.
+        if (checkpointDb) Checkpoint(nullptr);
+    }
+
+    // Called by the frame connection after each commit with the pages now in the log. It only
+    // wakes the worker: no lock that a checkpoint holds, no allocation.
+    static int LogCommitted(void* self, sqlite3*, const char*, int pages) {
+        auto* backend = static_cast<Backend*>(self);
+        backend->committedPages.store(pages, std::memory_order_release);
+        if (pages >= kCheckpointPagesHardLimit && backend->checkpointDb) {
+            // Only when the checkpointer is not at it itself (it may be waiting for this write).
+            std::unique_lock idle(backend->checkpointMutex, std::try_to_lock);
+            if (idle) backend->CheckpointLocked(nullptr, false);
+        } else if (pages >= kCheckpointPages) {
+            {
+                std::lock_guard lock(backend->wakeMutex);
+                backend->wanted = true;
+            }
+            backend->wake.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    // The frame connection's busy handler: a short wait for another process's lock.
+    static int FrameBusy(void*, int attempts) {
+        if (attempts >= kFrameBusyRetries) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 1;
+    }
+
+    void Run() {
+        std::unique_lock lock(wakeMutex);
+        for (;;) {
+            wake.wait(lock, [this] { return wanted || stopping; });
+            if (stopping) return;
+            wanted = false;
+            lock.unlock();
+            Checkpoint(nullptr, /*restart=*/true);
+            lock.lock();
+        }
+    }
+
+    // A passive checkpoint on the checkpointer's connection, which syncs the log and then the
+    // file. With `restart`, a complete checkpoint is followed by the one-page write that starts
+    // the log afresh. Returns the SQLite code; `message` gets the error text.
+    int Checkpoint(std::string* message, bool restart = false) {
+        std::lock_guard lock(checkpointMutex);
+        return CheckpointLocked(message, restart);
+    }
+
+    int CheckpointLocked(std::string* message, bool restart) {
+        int logPages = 0;
+        int donePages = 0;
+        int code = sqlite3_wal_checkpoint_v2(checkpointDb.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages,
+                                             &donePages);
+        // Restarting needs the whole log in the file while no frame writes. Frames go on writing
+        // during the bulk of the work; writes are held off only when the log is complete, for
+        // the one-page write (a few tries), or at last for the few pages written meanwhile.
+        for (int attempt = 0; restart && code == SQLITE_OK && logPages > 0 && donePages == logPages; ++attempt) {
+            std::unique_lock writing(writeMutex);
+            if (committedPages.load(std::memory_order_acquire) <= logPages) {
+                RestartLog();
+                break;
+            }
+            if (attempt == kRestartTries) {
+                code = sqlite3_wal_checkpoint_v2(checkpointDb.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages,
+                                                 &donePages);
+                if (code == SQLITE_OK && donePages == logPages) RestartLog();
+                break;
+            }
+            writing.unlock();
+            code = sqlite3_wal_checkpoint_v2(checkpointDb.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages,
+                                             &donePages);
+        }
+        if (code != SQLITE_OK && message) *message = sqlite3_errmsg(checkpointDb.get());
+        return code;
+    }
+
+    // Best effort (a writer of another process may hold the lock; the log then simply goes on).
+    void RestartLog() {
+        if (sqlite3_step(restartBegin.get()) == SQLITE_DONE) {
+            const bool written = sqlite3_step(restartWrite.get()) == SQLITE_DONE;
+            sqlite3_reset(restartWrite.get());
+            if (!written || sqlite3_step(restartCommit.get()) != SQLITE_DONE) {
+                sqlite3_exec(checkpointDb.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            sqlite3_reset(restartCommit.get());
+        }
+        sqlite3_reset(restartBegin.get());
+    }
+};
+
+// The table and everything that belongs to one file. A store's contents move as a whole
+// (SetCurrent), so they live apart from the store's mutex.
+struct PreferenceStore::State {
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+    };
+    // A deleted key stays as an entry that is not `present` until its deletion is written, so
+    // that the bookkeeping of a change never allocates once the key is known.
+    struct Entry {
+        Value value;
+        bool present = true;
+        bool dirty = false;
+    };
+    using Table = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
+
+    State() { dirty.reserve(256); }
+
+    Table values;
+    // Entries changed since the last successful write, in order of their first change. Node
+    // pointers stay valid while the table grows; the vector keeps its capacity when cleared.
+    std::vector<Table::value_type*> dirty;
+    std::size_t presentKeys = 0;
+    // DeleteAll happened since the last successful write: the table is emptied first.
+    bool clearAll = false;
+    std::uint64_t flushCount = 0;
+    std::uint64_t commitsSinceCheckpoint = 0;
+    // Failed writes in a row; only the first of a streak is logged so a full disk does not
+    // write an error line every frame.
+    std::uint64_t failedFlushes = 0;
+    std::unique_ptr<Backend> backend;
+
+    void MarkDirty(Table::value_type& entry) {
+        if (entry.second.dirty) return;
+        entry.second.dirty = true;
+        dirty.push_back(&entry);
+    }
+
+    // After a successful write: deletions are forgotten, the rest is clean.
+    void Written() {
+        for (Table::value_type* entry : dirty) {
+            entry->second.dirty = false;
+            if (!entry->second.present) values.erase(values.find(entry->first));
+        }
+        dirty.clear();
+        clearAll = false;
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -154,7 +346,7 @@ Result<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
 // 3. Opening and loading
 // ---------------------------------------------------------------------------------------------
 
-PreferenceStore::PreferenceStore() = default;
+PreferenceStore::PreferenceStore() : state_(std::make_unique<State>()) {}
 
 PreferenceStore::~PreferenceStore() {
     std::lock_guard lock(mutex_);
@@ -216,7 +408,7 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::OpenFile(const std::fi
     // failure (the file is left as it is).
     auto fail = [&](int code, std::string_view step) {
         std::string message = std::string(step) + ": " + (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code));
-        if (IsDamage(code) && Exists(file)) {
+        if (!IsConditionOfTheMoment(code) && Exists(file)) {
             damage = message;
             return R::Fail(damage);
         }
@@ -312,6 +504,7 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::OpenFile(const std::fi
     if (int code = exec("PRAGMA synchronous=NORMAL"); code != SQLITE_OK) return fail(code, "synchronous");
 
     auto store = std::unique_ptr<PreferenceStore>(new PreferenceStore());
+    State::Table& table = store->state_->values;
     std::size_t skipped = 0;
     {
         Statement select;
@@ -334,10 +527,10 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::OpenFile(const std::fi
                     ++skipped;
                     continue;
                 }
-                store->values_.emplace(std::move(key), static_cast<std::int32_t>(value));
+                table.emplace(std::move(key), State::Entry{static_cast<std::int32_t>(value)});
             } else if (type == kTypeFloat && storage == SQLITE_NULL) {
                 // SQLite keeps no NaN: a NaN float is written as NULL.
-                store->values_.emplace(std::move(key), std::numeric_limits<float>::quiet_NaN());
+                table.emplace(std::move(key), State::Entry{std::numeric_limits<float>::quiet_NaN()});
             } else if (type == kTypeFloat && storage == SQLITE_FLOAT) {
                 const double value = sqlite3_column_double(row, 2);
                 // Converting a finite double beyond the float range would be undefined.
@@ -345,16 +538,17 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::OpenFile(const std::fi
                     ++skipped;
                     continue;
                 }
-                store->values_.emplace(std::move(key), static_cast<float>(value));
+                table.emplace(std::move(key), State::Entry{static_cast<float>(value)});
             } else if (type == kTypeString && storage == SQLITE_TEXT) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
-                store->values_.emplace(std::move(key),
-                                       std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(row, 2))));
+                table.emplace(std::move(key), State::Entry{std::string(
+                                                  text, static_cast<std::size_t>(sqlite3_column_bytes(row, 2)))});
             } else {
                 ++skipped;
             }
         }
         if (code != SQLITE_DONE) return fail(code, "load");
+        store->state_->presentKeys = table.size();
     }
     if (skipped > 0) {
         Debug::LogWarning("PreferenceStore: " + std::to_string(skipped) + " entries of " + PathText(file) +
@@ -373,10 +567,56 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::OpenFile(const std::fi
     for (const auto& [sql, statement] : statements) {
         if (int code = prepare(sql, *statement); code != SQLITE_OK) return fail(code, "prepare");
     }
-    sqlite3_busy_timeout(db.get(), kFrameBusyTimeoutMs);
+    exec(kJournalSizeLimit);
+
+    // The checkpointer's connection. Without it the frame connection keeps SQLite's automatic
+    // checkpoint: slower frames now and then, but nothing is lost.
+    sqlite3* rawCheckpoint = nullptr;
+    const int checkpointOpen = sqlite3_open_v2(file.c_str(), &rawCheckpoint, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                               nullptr);
+    Connection checkpointDb(rawCheckpoint);
+    bool checkpointerReady = checkpointOpen == SQLITE_OK;
+    if (checkpointerReady) {
+        sqlite3* c = checkpointDb.get();
+        sqlite3_extended_result_codes(c, 1);
+        sqlite3_busy_timeout(c, kCheckpointBusyTimeoutMs);
+        auto prepareOn = [c](const char* sql, Statement& out) {
+            sqlite3_stmt* statement = nullptr;
+            const int code = sqlite3_prepare_v3(c, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+            out.reset(statement);
+            return code == SQLITE_OK;
+        };
+        // Rewriting the layout number with its own value writes page 1 and nothing else: the
+        // smallest write that makes SQLite start the log afresh.
+        std::string rewriteVersion = "PRAGMA user_version=1";
+        {
+            Statement version;
+            if (prepare("PRAGMA user_version", version) == SQLITE_OK && sqlite3_step(version.get()) == SQLITE_ROW) {
+                rewriteVersion = "PRAGMA user_version=" + std::to_string(sqlite3_column_int(version.get(), 0));
+            }
+        }
+        checkpointerReady = sqlite3_exec(c, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                            sqlite3_exec(c, kJournalSizeLimit, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                            prepareOn("BEGIN IMMEDIATE", backend->restartBegin) &&
+                            prepareOn(rewriteVersion.c_str(), backend->restartWrite) &&
+                            prepareOn("COMMIT", backend->restartCommit);
+    }
+    if (checkpointerReady) {
+        backend->checkpointDb = std::move(checkpointDb);
+        sqlite3_wal_hook(db.get(), &Backend::LogCommitted, backend.get());
+    } else {
+        backend->restartBegin.reset();
+        backend->restartWrite.reset();
+        backend->restartCommit.reset();
+        checkpointDb.reset();
+        Debug::LogWarning("PreferenceStore: the checkpointer of " + PathText(file) +
+                          " could not start; frames checkpoint the log themselves.");
+    }
+    sqlite3_busy_handler(db.get(), &Backend::FrameBusy, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     backend->db = std::move(db);
-    store->backend_ = std::move(backend);
+    if (backend->checkpointDb) backend->worker = std::thread([b = backend.get()] { b->Run(); });
+    store->state_->backend = std::move(backend);
     store->path_ = file;
     return store;
 }
@@ -385,12 +625,41 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::OpenFile(const std::fi
 // 4. Typed access
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Floats compare by bits: 0 and -0 are different values to store, and a NaN equals itself.
+bool Holds(const PreferenceStore::Value& held, std::int32_t value) {
+    const std::int32_t* number = std::get_if<std::int32_t>(&held);
+    return number && *number == value;
+}
+bool Holds(const PreferenceStore::Value& held, float value) {
+    const float* real = std::get_if<float>(&held);
+    return real && std::bit_cast<std::uint32_t>(*real) == std::bit_cast<std::uint32_t>(value);
+}
+bool Holds(const PreferenceStore::Value& held, std::string_view value) {
+    const std::string* text = std::get_if<std::string>(&held);
+    return text && *text == value;
+}
+
+// In place, so that a text keeps its buffer when a new text of the same size comes.
+void Assign(PreferenceStore::Value& held, std::int32_t value) { held = value; }
+void Assign(PreferenceStore::Value& held, float value) { held = value; }
+void Assign(PreferenceStore::Value& held, std::string_view value) {
+    if (std::string* text = std::get_if<std::string>(&held)) {
+        text->assign(value);
+    } else {
+        held.emplace<std::string>(value);
+    }
+}
+
+}  // namespace
+
 template <class T>
 T PreferenceStore::Get(std::string_view key, T defaultValue) const {
     std::lock_guard lock(mutex_);
-    const auto found = values_.find(key);
-    if (found == values_.end()) return defaultValue;
-    if (const T* value = std::get_if<T>(&found->second)) return *value;
+    const auto found = state_->values.find(key);
+    if (found == state_->values.end() || !found->second.present) return defaultValue;
+    if (const T* value = std::get_if<T>(&found->second.value)) return *value;
     return defaultValue;
 }
 
@@ -404,9 +673,9 @@ float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const 
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
     std::lock_guard lock(mutex_);
-    const auto found = values_.find(key);
-    if (found != values_.end()) {
-        if (const std::string* value = std::get_if<std::string>(&found->second)) return *value;
+    const auto found = state_->values.find(key);
+    if (found != state_->values.end() && found->second.present) {
+        if (const std::string* value = std::get_if<std::string>(&found->second.value)) return *value;
     }
     return std::string(defaultValue);
 }
@@ -420,48 +689,62 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) {
                         std::to_string(value.size()) + " bytes, more than the store keeps; it was not set.");
         return;
     }
-    Set(key, std::string(value));
+    Set(key, value);
 }
 
-void PreferenceStore::Set(std::string_view key, Value value) {
+template <class T>
+void PreferenceStore::Set(std::string_view key, const T& value) {
     if (key.size() > kMaxTextBytes) {
         Debug::LogError("PreferenceStore: a key of " + std::to_string(key.size()) +
                         " bytes is longer than the store keeps; it was not set.");
         return;
     }
     std::lock_guard lock(mutex_);
-    const auto found = values_.find(key);
-    if (found != values_.end()) {
-        // Game code often writes the same value every frame; that must not cost a transaction.
-        if (SameValue(found->second, value)) return;
-        found->second = std::move(value);
+    State& s = *state_;
+    auto found = s.values.find(key);
+    if (found == s.values.end()) {
+        found = s.values.emplace(std::string(key), State::Entry{}).first;
+        Assign(found->second.value, value);
+        ++s.presentKeys;
+    } else if (!found->second.present) {
+        Assign(found->second.value, value);
+        found->second.present = true;
+        ++s.presentKeys;
     } else {
-        values_.emplace(std::string(key), std::move(value));
+        // Game code often writes the same value every frame; that must not cost a transaction.
+        if (Holds(found->second.value, value)) return;
+        Assign(found->second.value, value);
     }
-    if (dirtyKeys_.find(key) == dirtyKeys_.end()) dirtyKeys_.emplace(key);
+    s.MarkDirty(*found);
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const {
     std::lock_guard lock(mutex_);
-    return values_.find(key) != values_.end();
+    const auto found = state_->values.find(key);
+    return found != state_->values.end() && found->second.present;
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(mutex_);
-    const auto found = values_.find(key);
-    if (found == values_.end()) return;
-    values_.erase(found);
-    if (dirtyKeys_.find(key) == dirtyKeys_.end()) dirtyKeys_.emplace(key);
+    State& s = *state_;
+    const auto found = s.values.find(key);
+    if (found == s.values.end() || !found->second.present) return;
+    found->second.present = false;
+    found->second.value = std::int32_t{0};  // the text's memory goes now
+    --s.presentKeys;
+    s.MarkDirty(*found);
 }
 
 void PreferenceStore::DeleteAll() {
     std::lock_guard lock(mutex_);
+    State& s = *state_;
     // The table mirrors the file plus what is pending, so an empty table with nothing pending
     // means the file is empty too.
-    if (values_.empty() && dirtyKeys_.empty() && !clearAll_) return;
-    values_.clear();
-    dirtyKeys_.clear();
-    clearAll_ = true;
+    if (s.values.empty() && !s.clearAll) return;
+    s.values.clear();
+    s.dirty.clear();
+    s.presentKeys = 0;
+    s.clearAll = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -476,31 +759,41 @@ bool PreferenceStore::FlushFrame() {
 bool PreferenceStore::Save() {
     std::lock_guard lock(mutex_);
     if (!FlushLocked()) return false;
-    if (backend_ && commitsSinceCheckpoint_ > 0) {
+    State& s = *state_;
+    if (s.backend && s.commitsSinceCheckpoint > 0) {
         // A checkpoint syncs the log and then the database file: after it, a power loss keeps
         // what was saved. Its failure loses nothing (the commits are in the log), so it warns.
-        const int code = sqlite3_wal_checkpoint_v2(backend_->db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                                   nullptr, nullptr);
+        std::string message;
+        const int code = s.backend->checkpointDb
+                             ? s.backend->Checkpoint(&message)
+                             : sqlite3_wal_checkpoint_v2(s.backend->db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                                         nullptr, nullptr);
         if (code == SQLITE_OK) {
-            commitsSinceCheckpoint_ = 0;
+            s.commitsSinceCheckpoint = 0;
         } else {
-            Debug::LogWarning("PreferenceStore: checkpoint of " + PathText(path_) +
-                              " failed: " + sqlite3_errmsg(backend_->db.get()));
+            if (message.empty()) message = sqlite3_errmsg(s.backend->db.get());
+            Debug::LogWarning("PreferenceStore: checkpoint of " + PathText(path_) + " failed: " + message);
         }
     }
     return true;
 }
 
 bool PreferenceStore::FlushLocked() {
-    if (!clearAll_ && dirtyKeys_.empty()) return true;
-    if (!backend_) {
-        dirtyKeys_.clear();
-        clearAll_ = false;
-        ++flushCount_;
+    State& s = *state_;
+    if (!s.clearAll && s.dirty.empty()) return true;
+    if (!s.backend) {
+        s.Written();
+        ++s.flushCount;
         return true;
     }
 
-    sqlite3* db = backend_->db.get();
+    Backend& backend = *s.backend;
+    // The checkpointer is restarting the log: the changes go with the next frame, and nothing
+    // failed. The frame thread never waits for it.
+    std::unique_lock writing(backend.writeMutex, std::try_to_lock);
+    if (!writing) return false;
+
+    sqlite3* db = backend.db.get();
     std::string failure;
     auto run = [&](sqlite3_stmt* statement) {
         const int code = sqlite3_step(statement);
@@ -509,26 +802,26 @@ bool PreferenceStore::FlushLocked() {
         return code == SQLITE_DONE;
     };
     // Keys and values are always bound, never spliced into the text of a statement.
-    auto bindText = [](sqlite3_stmt* statement, int index, const std::string& text) {
+    auto bindText = [](sqlite3_stmt* statement, int index, std::string_view text) {
         return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
     };
 
-    bool ok = run(backend_->begin.get());
-    if (ok && clearAll_) ok = run(backend_->clear.get());
-    for (auto key = dirtyKeys_.begin(); ok && key != dirtyKeys_.end(); ++key) {
-        const auto found = values_.find(*key);
-        if (found == values_.end()) {
-            sqlite3_stmt* remove = backend_->remove.get();
-            ok = bindText(remove, 1, *key) == SQLITE_OK && run(remove);
+    bool ok = run(backend.begin.get());
+    if (ok && s.clearAll) ok = run(backend.clear.get());
+    for (auto entry = s.dirty.begin(); ok && entry != s.dirty.end(); ++entry) {
+        const std::string& key = (*entry)->first;
+        const State::Entry& e = (*entry)->second;
+        if (!e.present) {
+            sqlite3_stmt* remove = backend.remove.get();
+            ok = bindText(remove, 1, key) == SQLITE_OK && run(remove);
             continue;
         }
-        sqlite3_stmt* upsert = backend_->upsert.get();
-        int code = bindText(upsert, 1, *key);
-        const Value& value = found->second;
-        if (const std::int32_t* number = std::get_if<std::int32_t>(&value)) {
+        sqlite3_stmt* upsert = backend.upsert.get();
+        int code = bindText(upsert, 1, key);
+        if (const std::int32_t* number = std::get_if<std::int32_t>(&e.value)) {
             if (code == SQLITE_OK) code = sqlite3_bind_int(upsert, 2, kTypeInt);
             if (code == SQLITE_OK) code = sqlite3_bind_int(upsert, 3, *number);
-        } else if (const float* real = std::get_if<float>(&value)) {
+        } else if (const float* real = std::get_if<float>(&e.value)) {
             if (code == SQLITE_OK) code = sqlite3_bind_int(upsert, 2, kTypeFloat);
             if (code == SQLITE_OK) {
                 code = std::isnan(*real) ? sqlite3_bind_null(upsert, 3)
@@ -536,19 +829,19 @@ bool PreferenceStore::FlushLocked() {
             }
         } else {
             if (code == SQLITE_OK) code = sqlite3_bind_int(upsert, 2, kTypeString);
-            if (code == SQLITE_OK) code = bindText(upsert, 3, std::get<std::string>(value));
+            if (code == SQLITE_OK) code = bindText(upsert, 3, std::get<std::string>(e.value));
         }
         if (code != SQLITE_OK && failure.empty()) failure = sqlite3_errmsg(db);
         ok = code == SQLITE_OK && run(upsert);
     }
-    if (ok) ok = run(backend_->commit.get());
-    sqlite3_clear_bindings(backend_->upsert.get());
-    sqlite3_clear_bindings(backend_->remove.get());
+    if (ok) ok = run(backend.commit.get());
+    sqlite3_clear_bindings(backend.upsert.get());
+    sqlite3_clear_bindings(backend.remove.get());
 
     if (!ok) {
-        if (sqlite3_get_autocommit(db) == 0) run(backend_->rollback.get());
-        if (failedFlushes_++ == 0) {
-            const std::size_t pending = dirtyKeys_.size() + (clearAll_ ? 1 : 0);
+        if (sqlite3_get_autocommit(db) == 0) run(backend.rollback.get());
+        if (s.failedFlushes++ == 0) {
+            const std::size_t pending = s.dirty.size() + (s.clearAll ? 1 : 0);
             Debug::LogError("PreferenceStore: could not write " + std::to_string(pending) + " changes to " +
                             PathText(path_) + " (" + failure +
                             "); they are kept and written again at the next save.");
@@ -556,68 +849,66 @@ bool PreferenceStore::FlushLocked() {
         return false;
     }
 
-    if (failedFlushes_ > 0) {
+    if (s.failedFlushes > 0) {
         Debug::Log("PreferenceStore: writing to " + PathText(path_) + " works again after " +
-                   std::to_string(failedFlushes_) + " failed attempts.");
-        failedFlushes_ = 0;
+                   std::to_string(s.failedFlushes) + " failed attempts.");
+        s.failedFlushes = 0;
     }
-    dirtyKeys_.clear();
-    clearAll_ = false;
-    ++flushCount_;
-    ++commitsSinceCheckpoint_;
+    s.Written();
+    ++s.flushCount;
+    ++s.commitsSinceCheckpoint;
     return true;
 }
 
+bool PreferenceStore::IsPersistent() const {
+    std::lock_guard lock(mutex_);
+    return state_->backend != nullptr;
+}
+
+const std::filesystem::path& PreferenceStore::FilePath() const { return path_; }
+
 std::uint64_t PreferenceStore::flushCount() const {
     std::lock_guard lock(mutex_);
-    return flushCount_;
+    return state_->flushCount;
 }
 
 bool PreferenceStore::HasPendingChanges() const {
     std::lock_guard lock(mutex_);
-    return clearAll_ || !dirtyKeys_.empty();
+    return state_->clearAll || !state_->dirty.empty();
 }
 
 std::size_t PreferenceStore::KeyCount() const {
     std::lock_guard lock(mutex_);
-    return values_.size();
+    return state_->presentKeys;
 }
 
 // ---------------------------------------------------------------------------------------------
 // 6. The current store
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-struct CurrentSlot {
-    std::mutex mutex;
-    std::unique_ptr<PreferenceStore> store;
-};
-
-CurrentSlot& Slot() {
-    // Never destroyed: the publisher's threads may still reach the store while the process
-    // exits. The host saves on quit, so nothing waits for a destructor here.
-    static CurrentSlot* slot = new CurrentSlot();
-    return *slot;
-}
-
-}  // namespace
-
 PreferenceStore& PreferenceStore::Current() {
-    CurrentSlot& slot = Slot();
-    std::lock_guard lock(slot.mutex);
-    if (!slot.store) slot.store = OpenInMemory();
-    return *slot.store;
+    // One object for the life of the process (never destroyed: the publisher's threads may
+    // still reach it while the process exits; the host saves on quit). SetCurrent moves other
+    // stores' contents into it, so no reference to it ever dangles.
+    static PreferenceStore* current = new PreferenceStore();
+    return *current;
 }
 
 void PreferenceStore::SetCurrent(std::unique_ptr<PreferenceStore> store) {
-    CurrentSlot& slot = Slot();
-    std::unique_ptr<PreferenceStore> previous;
-    {
-        std::lock_guard lock(slot.mutex);
-        previous = std::exchange(slot.store, std::move(store));
+    PreferenceStore& current = Current();
+    if (store.get() == &current) {
+        store.release();
+        return;
     }
-    // `previous` writes its pending changes as it goes, outside the slot's lock.
+    if (!store) store = OpenInMemory();
+    {
+        std::scoped_lock lock(current.mutex_, store->mutex_);
+        // The contents being replaced write what they still have pending while nobody can
+        // change them; they then leave with `store`, whose destructor closes their file.
+        current.FlushLocked();
+        std::swap(current.state_, store->state_);
+        std::swap(current.path_, store->path_);
+    }
 }
 
 }  // namespace engine

@@ -49,9 +49,11 @@ public:
     static Result<std::unique_ptr<PreferenceStore>> Open(const std::filesystem::path& file);
 
     // The process-wide store that game code reaches statically. Until SetCurrent is called it
-    // is an in-memory store. SetCurrent belongs to start-up (and tests): a reference taken
-    // from Current() before it is replaced no longer refers to the current store. The store
-    // being replaced writes its pending changes before it goes.
+    // is an in-memory store. Current() always returns the same object, and SetCurrent moves
+    // the given store's contents and file into it, so a reference taken from Current() stays
+    // valid and keeps reaching the current store, from any thread, while it is replaced. The
+    // contents being replaced write their pending changes before they go. SetCurrent(nullptr)
+    // puts a fresh in-memory store in place.
     static PreferenceStore& Current();
     static void SetCurrent(std::unique_ptr<PreferenceStore> store);
 
@@ -78,9 +80,12 @@ public:
     // --- Writing to disk ---
 
     // Called by the engine at the end of every frame: writes the changes made since the last
-    // successful write in one transaction. No change, no transaction. A failed write (disk
-    // full, I/O error, file locked) is logged and the changes stay pending for the next call;
-    // it returns false then. An in-memory store only forgets what was pending.
+    // successful write in one transaction. No change, no transaction. It never syncs and never
+    // checkpoints: a checkpointer thread does that. A failed write (disk full, I/O error, file
+    // locked) is logged and the changes stay pending for the next call; it returns false then.
+    // It also returns false, without logging, when the checkpointer is restarting the log at
+    // that moment: the changes go with the next frame. An in-memory store only forgets what
+    // was pending.
     bool FlushFrame();
 
     // Writes at once, as FlushFrame, and then checkpoints the journal so that what is saved
@@ -90,50 +95,32 @@ public:
 
     // --- Views for the host and tests ---
 
-    bool IsPersistent() const { return backend_ != nullptr; }
-    // The store's file; empty for an in-memory store.
-    const std::filesystem::path& FilePath() const { return path_; }
+    bool IsPersistent() const;
+    // The store's file; empty for an in-memory store. For the host and tests: the reference
+    // reads the new file once the store is replaced.
+    const std::filesystem::path& FilePath() const;
     // Write transactions committed so far (for an in-memory store: flushes that had changes).
     std::uint64_t flushCount() const;
     bool HasPendingChanges() const;
     std::size_t KeyCount() const;
 
 private:
-    struct Backend;  // the SQLite connection and its prepared statements
-
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const noexcept {
-            return std::hash<std::string_view>{}(key);
-        }
-    };
-    using Table = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
-    using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+    struct Backend;  // the SQLite connections, their prepared statements and the checkpointer
+    struct State;    // the table, the changes not yet written, the file and its backend
 
     PreferenceStore();
     static Result<std::unique_ptr<PreferenceStore>> OpenFile(const std::filesystem::path& file,
                                                              std::string& damage);
 
-    void Set(std::string_view key, Value value);
+    template <class T>
+    void Set(std::string_view key, const T& value);
     template <class T>
     T Get(std::string_view key, T defaultValue) const;
     bool FlushLocked();
 
     mutable std::mutex mutex_;
-    Table values_;
-    // Keys changed or deleted since the last successful write, looked up in `values_` when
-    // written: present means upsert, absent means delete.
-    KeySet dirtyKeys_;
-    // DeleteAll happened since the last successful write: the table is emptied first.
-    bool clearAll_ = false;
-    std::uint64_t flushCount_ = 0;
-    std::uint64_t commitsSinceCheckpoint_ = 0;
-    // Failed writes in a row; only the first of a streak is logged so a full disk does not
-    // write an error line every frame.
-    std::uint64_t failedFlushes_ = 0;
-
+    std::unique_ptr<State> state_;
     std::filesystem::path path_;
-    std::unique_ptr<Backend> backend_;
 };
 
 }  // namespace engine

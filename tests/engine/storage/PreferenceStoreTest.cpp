@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -336,6 +337,17 @@ const Damage kDamages[] = {
      [](PreferenceStoreTest&, const fs::path& file) {
          fs::create_directories(file / "inside");
      }},
+    // SQLite calls this "unsupported file format" (a plain error code, not corruption).
+    {"SchemaFormatOutOfRange",
+     [](PreferenceStoreTest& test, const fs::path& file) {
+         test.WriteRealStore(10);
+         std::string bytes = PreferenceStoreTest::ReadBytes(file);
+         bytes[44] = 0;  // the schema format number, big-endian, at offset 44 of the header
+         bytes[45] = 0;
+         bytes[46] = 0;
+         bytes[47] = 99;
+         PreferenceStoreTest::WriteBytes(file, bytes);
+     }},
 };
 
 TEST_P(PreferenceStoreDamagedFileTest, IsMovedAsideWithOneErrorAndTheStoreStartsEmptyOnAFreshFile) {
@@ -485,6 +497,42 @@ TEST_F(PreferenceStoreTest, CurrentIsInMemoryUntilSetAndFollowsSetCurrent) {
     PreferenceStore::SetCurrent(nullptr);
     EXPECT_FALSE(PreferenceStore::Current().IsPersistent());
     EXPECT_EQ(OpenStore()->GetInt("file"), 2);
+}
+
+TEST_F(PreferenceStoreTest, TheCurrentStoreIsSafeToUseFromOtherThreadsWhileItIsReplaced) {
+    // One thread keeps the reference it took once, the other asks for the store each time.
+    std::atomic<bool> stop{false};
+    auto write = [&stop](bool takeOnce) {
+        PreferenceStore* kept = &PreferenceStore::Current();
+        for (std::int32_t i = 0; !stop.load(); ++i) {
+            PreferenceStore& store = takeOnce ? *kept : PreferenceStore::Current();
+            store.SetInt(takeOnce ? "kept" : "asked", i);
+            (void)store.GetString("text");
+            store.DeleteKey("gone");
+        }
+    };
+    std::thread keeping(write, true);
+    std::thread asking(write, false);
+    for (int i = 0; i < 300; ++i) {
+        auto next = PreferenceStore::OpenInMemory();
+        next->SetString("text", "store " + std::to_string(i));
+        PreferenceStore::SetCurrent(std::move(next));
+    }
+    PreferenceStore::SetCurrent(OpenStore());
+    PreferenceStore::SetCurrent(OpenStore());
+    stop = true;
+    keeping.join();
+    asking.join();
+
+    // A reference taken before a replacement reaches the store that replaced it.
+    PreferenceStore& before = PreferenceStore::Current();
+    PreferenceStore::SetCurrent(OpenStore());
+    before.SetInt("after", 3);
+    EXPECT_TRUE(before.IsPersistent());
+    EXPECT_EQ(PreferenceStore::Current().GetInt("after"), 3);
+    PreferenceStore::SetCurrent(nullptr);
+    EXPECT_FALSE(before.IsPersistent());
+    EXPECT_EQ(OpenStore()->GetInt("after"), 3);
 }
 
 }  // namespace
