@@ -122,7 +122,13 @@ void FillEveryModule(BasePlayerCharacter& player) {
 }
 
 TEST_F(BasePlayerCharacterTest, EverySavingModuleIsSavedInCreationOrderAndLoadedWhole) {
-    FillEveryModule(*Make<BasePlayerCharacter>("hole"));
+    auto withHat = [](BasePlayerCharacter& p) {
+        p.cosmetics = p.sceneObject()->AddComponent<CharacterCosmetics>();
+        CharacterCosmetics::Cosmetic slot;
+        slot.cosmetic = CosmeticItemReference("hat");
+        p.cosmetics->cosmetics.push_back(slot);
+    };
+    FillEveryModule(*Make<BasePlayerCharacter>("hole", withHat));
     const std::string saved = Prefs().GetString("hole.saveData");
     const engine::JsonNode record = engine::JsonNode::parse(saved);
     std::vector<std::string> members;
@@ -133,10 +139,11 @@ TEST_F(BasePlayerCharacterTest, EverySavingModuleIsSavedInCreationOrderAndLoaded
     // A second player of the same type reads it all back. The currency entry saves its owner
     // while it loads; that save is held back until the whole record is in, so the record
     // written afterwards is the one read, not a half-loaded one.
-    auto* again = Make<BasePlayerCharacter>("hole", [](BasePlayerCharacter&) {}, engine::SceneObject::Create("hole2"));
+    auto* again = Make<BasePlayerCharacter>("hole", withHat, engine::SceneObject::Create("hole2"));
     EXPECT_EQ(again->currencies->Get("money")->amount(), 1250);
     EXPECT_EQ(again->resourceInventory->GetAmount(ResourceReference("wood")), 7);
     EXPECT_EQ(again->levelXP->xp, 15);
+    EXPECT_TRUE(again->cosmetics->GetCosmetic("hat")->isActive);
     EXPECT_EQ(engine::JsonNode::parse(Prefs().GetString("hole.saveData")), record);
     again->Save();
     EXPECT_EQ(Prefs().GetString("hole.saveData"), saved);
