@@ -123,6 +123,7 @@ void SatsAPI::ResetStaticState() {
     startedlogin = false;
     withdrawLimitFetching_ = false;
     withdrawLimitFetched_ = false;
+    sendsInFlight_ = 0;
 }
 
 std::string SatsAPI::savedGUID() { return Prefs().GetString(kGuidKey); }
@@ -203,13 +204,17 @@ engine::Routine SatsAPI::RunRequest(engine::Ref<SatsAPI> self, bool isPost, std:
     auto request = make();
     {
         auto sent = request->Send();
+        ++sendsInFlight_;
         co_await sent;
+        --sendsInFlight_;
     }
     for (int resends = 0; !Succeeded(*request) && resends < kMaxResends; ++resends) {
         request = make();
         co_await engine::RealSeconds{kResendDelaySeconds};
         auto sent = request->Send();
+        ++sendsInFlight_;
         co_await sent;
+        --sendsInFlight_;
     }
     if (!self) co_return;
 

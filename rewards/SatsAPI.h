@@ -134,6 +134,8 @@ public:
     static std::string RedactedForLog(const engine::JsonNode& node);
     // The body on the wire: compact JSON with every non-ASCII character sent as "?".
     static std::string AsciiBody(const engine::JsonNode& payload);
+    // Sends on the wire right now (a request waiting to resend is not counted).
+    static int SendsInFlight() { return sendsInFlight_; }
 
     // ---- 5. Login ---------------------------------------------------------------------------
 
@@ -186,6 +188,7 @@ private:
     static engine::Routine RunRequest(engine::Ref<SatsAPI> self, bool isPost, std::string function,
                                       std::string body, ReplyCallback callback);
 
+    static inline int sendsInFlight_ = 0;
     static inline bool withdrawLimitFetching_ = false;
     static inline bool withdrawLimitFetched_ = false;
 };
