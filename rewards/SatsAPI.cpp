@@ -10,10 +10,16 @@
 //   7. Engine callbacks
 
 #include <array>
+#include <cctype>
 #include <memory>
 #include <utility>
 
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include "engine/core/Guid.h"
 #include "engine/log/Debug.h"
+#include "engine/platform_bridge/Browser.h"
 #include "engine/math/Random.h"
 #include "engine/net/WebRequest.h"
 #include "engine/storage/PreferenceStore.h"
@@ -463,6 +469,68 @@ void SatsAPI::CaptchaVerified(std::function<void(const JsonNode&)> callback) {
 }
 
 // ---- 6. Account link ------------------------------------------------------------------------
+
+std::string SatsAPI::URLEncode(std::string_view base64) {
+    std::string out;
+    out.reserve(base64.size());
+    for (char c : base64) {
+        if (c == '+') {
+            out.push_back('-');
+        } else if (c == '/') {
+            out.push_back('_');
+        } else if (c != '=') {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string SatsAPI::Sha256(std::string_view text) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
+
+SatsAPI::PKCE SatsAPI::GeneratePKCE() {
+    unsigned char bytes[32];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        // Without secure randomness no verifier is made: the link attempt fails at the backend.
+        engine::Debug::LogError("account link: no secure random bytes");
+        return {};
+    }
+    PKCE pkce;
+    pkce.verifier = URLEncode(EncryptionHelper::Base64Encode(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes)));
+    pkce.challenge = URLEncode(EncryptionHelper::Base64Encode(Sha256(pkce.verifier)));
+    return pkce;
+}
+
+std::string SatsAPI::EscapeQueryValue(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+void SatsAPI::LinkWalletOAuth() {
+    const PKCE pkce = GeneratePKCE();
+    if (pkce.verifier.empty()) return;
+    WalletVerifier(pkce.verifier);
+    WalletState(engine::Guid::NewGuid().ToString());
+    const std::string address = paymentServiceApiBase + "/v0/oauth2/authorize?redirect_uri=" +
+                                EscapeQueryValue(redirectURL) + "&scope=user&client_id=" + clientId +
+                                "&response_type=code&code_challenge=" + pkce.challenge +
+                                "&code_challenge_method=S256&state=" + WalletState();
+    engine::Debug::Log("opening " + address);
+    engine::Browser::OpenURL(address);
+}
 
 void SatsAPI::OnLinkedWallet(std::string code, std::string state) {
     const std::string stored = WalletState();

@@ -166,6 +166,26 @@ public:
 
     // ---- 7. Account link --------------------------------------------------------------------
 
+    // Settings: the game's deep link (its last path segment is "onwalletlinked"), the game's
+    // public OAuth client id at the payment service, and the service's API base address.
+    static inline std::string redirectURL = "hole://rewards/onwalletlinked";
+    static inline std::string clientId = "3d7e0a45-b29c-4f18-8e63-c5a0d91b27e4";
+    static inline std::string paymentServiceApiBase = "https://payments.cindrow.com";
+
+    struct PKCE {
+        std::string verifier;
+        std::string challenge;
+    };
+    // 32 secure random bytes as the verifier, its S256 challenge; 43 URL-safe characters each.
+    static PKCE GeneratePKCE();
+    // Base64 text made URL-safe: "+" -> "-", "/" -> "_", every "=" removed.
+    static std::string URLEncode(std::string_view base64);
+    // SHA-256 of the text's bytes.
+    static std::string Sha256(std::string_view text);
+    // RFC 3986 escaping of a text to stand inside a query value.
+    static std::string EscapeQueryValue(std::string_view text);
+    // Opens the payment service's authorize page with a fresh verifier and state.
+    static void LinkWalletOAuth();
     static void OnLinkedWallet(std::string code, std::string state);
     static void UnlinkWallet();
 
