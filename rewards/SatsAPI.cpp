@@ -44,8 +44,9 @@ constexpr const char* kStateKey = "Sats.state";
 constexpr const char* kAdRevenueKey = "Sats.lastAdRevenue";
 
 // Members whose values never reach the log: the identity, the account link's code, verifier
-// and state, the server's key and the ciphertexts.
-constexpr std::array<std::string_view, 6> kSecretMembers = {"GUID", "code", "verifier", "state", "publicKey", "data"};
+// and state, the server's key, and the ciphertexts (a "data" text; a "data" list or object,
+// such as the streak table, is plain).
+constexpr std::array<std::string_view, 5> kSecretMembers = {"GUID", "code", "verifier", "state", "publicKey"};
 
 bool IsSecretMember(std::string_view name) {
     for (std::string_view secret : kSecretMembers) {
@@ -58,7 +59,8 @@ JsonNode Redacted(const JsonNode& node) {
     if (node.is_object()) {
         JsonNode out = JsonNode::object();
         for (auto it = node.begin(); it != node.end(); ++it) {
-            if (!IsSecretMember(it.key())) out[it.key()] = Redacted(it.value());
+            if (IsSecretMember(it.key()) || (it.key() == "data" && it.value().is_string())) continue;
+            out[it.key()] = Redacted(it.value());
         }
         return out;
     }
