@@ -30,6 +30,7 @@
 #include "publisher/core/services/Core.h"
 #include "publisher/core/threading/ThreadUtility.h"
 #include "rewards/SatsAPI.h"
+#include "services/GameServices.h"
 
 namespace hole {
 
@@ -186,7 +187,7 @@ void Host::PrintStatus(std::int64_t frame) {
     char line[96];
     std::snprintf(line, sizeof line, "[t=%.1fs] frame %lld, %zu objects", engine::Time::timeAsDouble(),
                   static_cast<long long>(frame), SceneObjectCount());
-    out_ << line;
+    out_ << line << ", " << Tavik::Core::GameServices::StatusText();
     if (SatsAPI::instance) out_ << ", sats " << static_cast<long long>(std::floor(SatsAPI::SatsBalance()));
     out_ << '\n' << std::flush;
 }
@@ -240,11 +241,18 @@ int Host::Run() {
         // The publisher's services start once the first scene stands, as the engine's
         // after-first-scene hook does on a device.
         // The outside SDKs are answered by the local stand-ins, set up from the settings files.
+        // In the fast mode the stand-ins answer on the same manual clock as the frames.
+        if (options_.fast) platform::Platform::Current().dispatcher().UseManualClock(true);
         platform::Platform::Current();
         Mirelo::SystemLocaleProvider::Initialize();
         Mirelo::ThreadUtility::SetMainThreadId();
         StartPublisherServices();
         StartRewardsClient();
+        // The game's service facade; until a game asks for ads at its level ends, the host asks
+        // for an interstitial every 30 s of game time and the ad policy paces them.
+        Tavik::Core::GameServices::ResetForNewRun();
+        Tavik::Core::GameServices::Start(root);
+        Tavik::Core::GameServices::RequestInterstitialsEvery(30.0f, "level_end");
 
         using Clock = std::chrono::steady_clock;
         const auto frameLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
@@ -253,6 +261,9 @@ int Host::Run() {
         std::int64_t frame = 0;
         while (!stopRequested_.load() && (!options_.frames || frame < *options_.frames)) {
             if (options_.fast) {
+                if (platform::Platform::Current().dispatcher().usesManualClock()) {
+                    platform::Platform::Current().dispatcher().Advance(kFrameSeconds);
+                }
                 engine.Step(static_cast<float>(kFrameSeconds));
             } else {
                 std::this_thread::sleep_until(nextFrame);

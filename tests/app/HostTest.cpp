@@ -60,11 +60,13 @@ TEST(HostTest, FastRunPrintsOneStatusLinePerSecondAndKeepsTheStoreInTheDataFolde
     Outcome o = RunMain({"--frames", "120", "--fast", "--data", folder, "--seed", "7"});
 
     EXPECT_EQ(o.exit, 0) << o.err;
-    // The second object is the publisher's service host.
+    // Besides the game's root: the publisher's service host, the SDK facade with its helpers,
+    // the game's service facade and the interstitial requests. The banner is asked for one
+    // second of game time after ads started, and loads a moment later.
     EXPECT_EQ(o.out,
               "publisher services: started\n"
-              "[t=1.0s] frame 60, 2 objects\n"
-              "[t=2.0s] frame 120, 2 objects\n"
+              "[t=1.0s] frame 60, 16 objects, ads: 0 interstitials, 0 rewarded, banner off\n"
+              "[t=2.0s] frame 120, 16 objects, ads: 0 interstitials, 0 rewarded, banner loading\n"
               "quit after 120 frames\n");
     EXPECT_TRUE(fs::is_regular_file(data.path() / "nested" / "prefs.db"));
     EXPECT_TRUE(fs::is_regular_file(data.path() / "nested" / "hole.log"));
@@ -79,7 +81,9 @@ TEST(HostTest, RunsAgainInTheSameProcessOnTheSameFolder) {
     EXPECT_EQ(RunMain({"--fast", "--frames=30", "--data=" + folder}).exit, 0);
     Outcome again = RunMain({"--fast", "--frames", "61", "--data", folder});
     EXPECT_EQ(again.exit, 0);
-    EXPECT_EQ(again.out, "publisher services: started\n[t=1.0s] frame 60, 2 objects\nquit after 61 frames\n");
+    EXPECT_EQ(again.out,
+              "publisher services: started\n[t=1.0s] frame 60, 16 objects, ads: 0 interstitials, 0 rewarded, banner off\n"
+              "quit after 61 frames\n");
 }
 
 TEST(HostTest, UnusableDataFolderFallsBackToAMemoryStoreAndStillRuns) {
