@@ -29,6 +29,7 @@
 #include "publisher/core/metadata/SystemLocaleProvider.h"
 #include "publisher/core/services/Core.h"
 #include "publisher/core/threading/ThreadUtility.h"
+#include "rewards/SatsAPI.h"
 #include "services/GameServices.h"
 
 namespace hole {
@@ -100,6 +101,10 @@ engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> a
         } else if (name == "--data") {
             if (!takeValue(value) || value.empty()) return R::Fail("--data needs a folder");
             options.dataFolder = std::filesystem::path(std::string(value));
+        } else if (name == "--reward-backend") {
+            if (!takeValue(value) || !(value.starts_with("http://") || value.starts_with("https://")))
+                return R::Fail("--reward-backend needs an http:// or https:// address");
+            options.rewardBackend = std::string(value);
         } else if (name == "--seed") {
             std::uint32_t seed = 0;
             if (!takeValue(value)) return R::Fail("--seed needs a number");
@@ -123,6 +128,8 @@ std::string UsageText() {
            "  --data DIR   data folder: preference store, log file, caches\n"
            "               (default: $XDG_DATA_HOME/hole, else ~/.local/share/hole)\n"
            "  --seed N     seed of the random number generator\n"
+           "  --reward-backend URL\n"
+           "               the reward backend's development address (./run starts a local one)\n"
            "  --help       show this text\n";
 }
 
@@ -180,7 +187,21 @@ void Host::PrintStatus(std::int64_t frame) {
     char line[96];
     std::snprintf(line, sizeof line, "[t=%.1fs] frame %lld, %zu objects", engine::Time::timeAsDouble(),
                   static_cast<long long>(frame), SceneObjectCount());
-    out_ << line << ", " << Tavik::Core::GameServices::StatusText() << '\n' << std::flush;
+    out_ << line << ", " << Tavik::Core::GameServices::StatusText();
+    if (SatsAPI::instance) out_ << ", sats " << static_cast<long long>(std::floor(SatsAPI::SatsBalance()));
+    out_ << '\n' << std::flush;
+}
+
+void Host::StartRewardsClient() {
+    if (options_.rewardBackend.empty()) return;
+    SatsAPI::devServerAddress = options_.rewardBackend;
+    if (engine::FindObjectOfType<SatsAPI>(/*includeInactive=*/true) != nullptr) return;
+    engine::SceneObject* object = engine::SceneObject::Create("SatsAPI");
+    object->SetActive(false);
+    auto* client = object->AddComponent<SatsAPI>();
+    client->server = SatsAPI::SERVER::DEV;
+    client->SatsGameID = "hole";
+    object->SetActive(true);
 }
 
 void Host::StartPublisherServices() {
@@ -226,6 +247,7 @@ int Host::Run() {
         Mirelo::SystemLocaleProvider::Initialize();
         Mirelo::ThreadUtility::SetMainThreadId();
         StartPublisherServices();
+        StartRewardsClient();
         // The game's service facade; until a game asks for ads at its level ends, the host asks
         // for an interstitial every 30 s of game time and the ad policy paces them.
         Tavik::Core::GameServices::ResetForNewRun();
@@ -268,6 +290,8 @@ int Host::Run() {
         out_ << "quit after " << frame << " frames\n" << std::flush;
     }
 
+    // The scene and its reward client are gone; a later run in this process starts afresh.
+    SatsAPI::ResetStaticState();
     // The store's file and the log file are closed, so the data folder can be moved or
     // removed once the run is over.
     PreferenceStore::SetCurrent(PreferenceStore::OpenInMemory());

@@ -34,6 +34,9 @@ struct HostOptions {
     // Empty: the user's data directory ($XDG_DATA_HOME/hole, else ~/.local/share/hole).
     std::filesystem::path dataFolder;
     std::optional<std::uint32_t> seed;
+    // The reward backend's development address (http://127.0.0.1:PORT): the game's client
+    // talks to it instead of the one in its settings.
+    std::string rewardBackend;
     bool help = false;
 };
 
@@ -90,6 +93,9 @@ private:
     void PrintStatus(std::int64_t frame);
     // Starts the publisher's services and reports their outcome on the output.
     void StartPublisherServices();
+    // The reward-backend client, on the development address of --reward-backend, when the
+    // scene has none of its own.
+    void StartRewardsClient();
 
     HostOptions options_;
     std::ostream& out_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Host.h"
+#include "tests/support/RewardBackend.h"
 #include "engine/log/Debug.h"
 
 namespace hole {
@@ -147,6 +148,23 @@ TEST(HostTest, ParsedOptionsCarryTheirValues) {
     EXPECT_FALSE(defaults->frames);
     EXPECT_FALSE(defaults->fast);
     EXPECT_TRUE(defaults->dataFolder.empty());
+}
+
+TEST(HostTest, RewardBackendOptionPointsTheClientAtALocalBackend) {
+    EXPECT_EQ(RunMain({"--reward-backend", "ftp://x"}).exit, 2);
+
+    testsupport::RewardBackend backend;
+    const fs::path folder = fs::temp_directory_path() / ("hole-host-rewards-" + std::to_string(::getpid()));
+    const std::string data = folder.string();
+    const std::string address = backend.baseUrl();
+    Outcome o = RunMain({"--frames", "150", "--data", data, "--reward-backend", address});
+    EXPECT_EQ(o.exit, 0) << o.err;
+    EXPECT_NE(o.out.find(", sats 0"), std::string::npos) << o.out;
+    const auto paths = backend.Paths();
+    ASSERT_GE(paths.size(), 2u);
+    EXPECT_EQ(paths[0], "login");
+    EXPECT_EQ(paths[1], "Sats/loginGame");
+    fs::remove_all(folder);
 }
 
 }  // namespace
