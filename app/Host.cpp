@@ -28,6 +28,7 @@
 #include "platform/Platform.h"
 #include "publisher/core/metadata/SystemLocaleProvider.h"
 #include "publisher/core/services/Core.h"
+#include "publisher/crosspromo/QuentaConfigNode.h"
 #include "publisher/core/threading/ThreadUtility.h"
 
 namespace hole {
@@ -105,6 +106,9 @@ engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> a
             if (!ParseWhole(value, seed))
                 return R::Fail("--seed needs a whole number from 0 to 4294967295, not '" + std::string(value) + "'");
             options.seed = seed;
+        } else if (name == "--ad-server") {
+            if (!takeValue(value) || value.empty()) return R::Fail("--ad-server needs an address");
+            options.adServer = std::string(value);
         } else {
             return R::Fail("unknown option '" + std::string(arg) + "'");
         }
@@ -122,6 +126,8 @@ std::string UsageText() {
            "  --data DIR   data folder: preference store, log file, caches\n"
            "               (default: $XDG_DATA_HOME/hole, else ~/.local/share/hole)\n"
            "  --seed N     seed of the random number generator\n"
+           "  --ad-server URL  base address of the cross-promotion ad server (./run starts a\n"
+           "               local one)\n"
            "  --help       show this text\n";
 }
 
@@ -183,6 +189,7 @@ void Host::PrintStatus(std::int64_t frame) {
 }
 
 void Host::StartPublisherServices() {
+    Mirelo::CrossPromo::QuentaConfigNode::SetServerAddressOverride(options_.adServer);
     coreStarted_ = Mirelo::Core::InitializationSucceeded().Add(
         [this] { out_ << "publisher services: started\n" << std::flush; });
     coreFailed_ = Mirelo::Core::InitializationFailed().Add(

@@ -34,6 +34,9 @@ struct HostOptions {
     // Empty: the user's data directory ($XDG_DATA_HOME/hole, else ~/.local/share/hole).
     std::filesystem::path dataFolder;
     std::optional<std::uint32_t> seed;
+    // The cross-promotion ad server's base address (a local development server); empty: the
+    // address of the packaged configuration.
+    std::string adServer;
     bool help = false;
 };
 

@@ -31,7 +31,8 @@ Platform::Platform(engine::JsonNode settings)
       advertisingId_(std::make_shared<LocalAdvertisingIdProvider>(dispatcher_, settings_)),
       browser_(std::make_shared<LocalSystemBrowser>()),
       packages_(std::make_shared<LocalPackageManager>(settings_)),
-      locale_(std::make_shared<DeviceLocale>(settings_)) {}
+      locale_(std::make_shared<DeviceLocale>(settings_)),
+      crossPromotion_(std::make_shared<CrossPromotionViews>(dispatcher_, settings_)) {}
 
 Platform::~Platform() {
     Uninstall();
@@ -61,6 +62,7 @@ std::unique_ptr<Platform> Platform::Exchange(std::unique_ptr<Platform> next) {
 
 void Platform::Install() {
     registeredClasses_ = RegisterJavaClasses(JavaClassServices{analytics_, consent_, advertisingId_, packages_, locale_});
+    for (auto& name : crossPromotion_->Register()) registeredClasses_.push_back(std::move(name));
     std::weak_ptr<LocalSystemBrowser> browser = browser_;
     engine::Browser::SetHandler([browser](const std::string& url) {
         if (auto target = browser.lock()) target->OpenURL(url);

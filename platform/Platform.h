@@ -17,6 +17,7 @@
 #include "platform/CallbackDispatcher.h"
 #include "platform/ConsentPlatform.h"
 #include "platform/DeviceServices.h"
+#include "platform/java/CrossPromotionViews.h"
 #include "platform/java/JavaClasses.h"
 
 namespace platform {
@@ -47,6 +48,7 @@ public:
     LocalSystemBrowser& browser() { return *browser_; }
     LocalPackageManager& packages() { return *packages_; }
     DeviceLocale& locale() { return *locale_; }
+    CrossPromotionViews& crossPromotion() { return *crossPromotion_; }
 
     // Every callback thread of the stand-ins at once (tests).
     void SetCallbackThread(CallbackThread thread);
@@ -60,6 +62,7 @@ private:
     std::shared_ptr<LocalSystemBrowser> browser_;
     std::shared_ptr<LocalPackageManager> packages_;
     std::shared_ptr<DeviceLocale> locale_;
+    std::shared_ptr<CrossPromotionViews> crossPromotion_;
     std::vector<std::string> registeredClasses_;
     bool installed_ = false;
 };
