@@ -42,7 +42,10 @@ TEST_F(CrossPromoEndToEndTest, ABannerGoesFromTheQueueToTheStoreThroughTheWholeS
 
     auto& view = Stand().crossPromotion().banner();
     banner->Show();
-    EXPECT_EQ(view.CallNames(), (std::vector<std::string>{"Initialize", "SetAdEventListener", "ShowBanner"}));
+    // (The view class is initialised once per process, before the first banner of any test.)
+    auto names = view.CallNames();
+    std::erase(names, "Initialize");
+    EXPECT_EQ(names, (std::vector<std::string>{"SetAdEventListener", "ShowBanner"}));
     const auto showCall = view.Calls().back();
     EXPECT_EQ(showCall.args[0], banner->identifier());
     EXPECT_NE(showCall.args[1].find(".html"), std::string::npos);
