@@ -49,7 +49,8 @@ protected:
     // then `more` nodes.
     std::string Nodes(const std::string& quentaExtra = {}, const std::string& more = AdvertisingIdConsent) const {
         std::string text = R"("CrossPromo": {"waterfallsSource": "Mirelo.CrossPromo.QuentaWaterfallSource"}, )";
-        text += R"("CrossPromo.Quenta": {"serviceUrl": ")" + server.url("/") + R"(", "bannerHtmlContainer": ")" +
+        text += R"("CrossPromo.Quenta": {"serviceUrl": ")" + (serviceUrl.empty() ? server.url("/") : serviceUrl) +
+                R"(", "bannerHtmlContainer": ")" +
                 server.url("/test/banner.html") + "\"";
         if (!quentaExtra.empty()) text += ", " + quentaExtra;
         text += "}";
@@ -88,6 +89,8 @@ protected:
     std::vector<double> waits;
     // The user's answer on ad tracking (limited: the advertising identifier is denied).
     bool limitAdTracking = false;
+    // The connector's base address; empty: the local server.
+    std::string serviceUrl;
 };
 
 }  // namespace Mirelo::CrossPromo::Testing
