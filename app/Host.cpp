@@ -28,6 +28,7 @@
 #include "platform/Platform.h"
 #include "publisher/core/metadata/SystemLocaleProvider.h"
 #include "publisher/core/services/Core.h"
+#include "publisher/crosspromo/QuentaConfigNode.h"
 #include "publisher/core/threading/ThreadUtility.h"
 #include "rewards/SatsAPI.h"
 #include "services/GameServices.h"
@@ -111,6 +112,9 @@ engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> a
             if (!ParseWhole(value, seed))
                 return R::Fail("--seed needs a whole number from 0 to 4294967295, not '" + std::string(value) + "'");
             options.seed = seed;
+        } else if (name == "--ad-server") {
+            if (!takeValue(value) || value.empty()) return R::Fail("--ad-server needs an address");
+            options.adServer = std::string(value);
         } else {
             return R::Fail("unknown option '" + std::string(arg) + "'");
         }
@@ -130,6 +134,8 @@ std::string UsageText() {
            "  --seed N     seed of the random number generator\n"
            "  --reward-backend URL\n"
            "               the reward backend's development address (./run starts a local one)\n"
+           "  --ad-server URL  base address of the cross-promotion ad server (./run starts a\n"
+           "               local one)\n"
            "  --help       show this text\n";
 }
 
@@ -205,6 +211,7 @@ void Host::StartRewardsClient() {
 }
 
 void Host::StartPublisherServices() {
+    Mirelo::CrossPromo::QuentaConfigNode::SetServerAddressOverride(options_.adServer);
     coreStarted_ = Mirelo::Core::InitializationSucceeded().Add(
         [this] { out_ << "publisher services: started\n" << std::flush; });
     coreFailed_ = Mirelo::Core::InitializationFailed().Add(

@@ -37,6 +37,9 @@ struct HostOptions {
     // The reward backend's development address (http://127.0.0.1:PORT): the game's client
     // talks to it instead of the one in its settings.
     std::string rewardBackend;
+    // The cross-promotion ad server's base address (a local development server); empty: the
+    // address of the packaged configuration.
+    std::string adServer;
     bool help = false;
 };
 

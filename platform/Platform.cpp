@@ -34,7 +34,8 @@ Platform::Platform(engine::JsonNode settings)
       locale_(std::make_shared<DeviceLocale>(settings_)),
       mediation_(std::make_shared<LocalMediationSdk>(dispatcher_, settings_)),
       notifications_(std::make_shared<LocalNotificationService>(settings_)),
-      social_(std::make_shared<LocalSocialSdk>(dispatcher_, settings_)) {}
+      social_(std::make_shared<LocalSocialSdk>(dispatcher_, settings_)),
+      crossPromotion_(std::make_shared<CrossPromotionViews>(dispatcher_, settings_)) {}
 
 Platform::~Platform() {
     Uninstall();
@@ -64,6 +65,7 @@ std::unique_ptr<Platform> Platform::Exchange(std::unique_ptr<Platform> next) {
 
 void Platform::Install() {
     registeredClasses_ = RegisterJavaClasses(JavaClassServices{analytics_, consent_, advertisingId_, packages_, locale_});
+    for (auto& name : crossPromotion_->Register()) registeredClasses_.push_back(std::move(name));
     std::weak_ptr<LocalSystemBrowser> browser = browser_;
     engine::Browser::SetHandler([browser](const std::string& url) {
         if (auto target = browser.lock()) target->OpenURL(url);

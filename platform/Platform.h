@@ -19,6 +19,7 @@
 #include "platform/DeviceNotifications.h"
 #include "platform/DeviceServices.h"
 #include "platform/MediationSdk.h"
+#include "platform/java/CrossPromotionViews.h"
 #include "platform/java/JavaClasses.h"
 
 namespace platform {
@@ -53,6 +54,7 @@ public:
     std::shared_ptr<LocalMediationSdk> mediationShared() const { return mediation_; }
     LocalNotificationService& notifications() { return *notifications_; }
     LocalSocialSdk& social() { return *social_; }
+    CrossPromotionViews& crossPromotion() { return *crossPromotion_; }
 
     // Every callback thread of the stand-ins at once (tests).
     void SetCallbackThread(CallbackThread thread);
@@ -69,6 +71,7 @@ private:
     std::shared_ptr<LocalMediationSdk> mediation_;
     std::shared_ptr<LocalNotificationService> notifications_;
     std::shared_ptr<LocalSocialSdk> social_;
+    std::shared_ptr<CrossPromotionViews> crossPromotion_;
     std::vector<std::string> registeredClasses_;
     bool installed_ = false;
 };

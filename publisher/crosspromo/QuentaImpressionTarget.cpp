@@ -1,0 +1,190 @@
+#include "publisher/crosspromo/QuentaImpressionTarget.h"
+
+#include <mutex>
+#include <stdexcept>
+
+#include "engine/types/Types.h"
+#include "publisher/core/advertising/IAdvertisingIdService.h"
+#include "publisher/core/consent/IConsentService.h"
+#include "publisher/core/json/JsonHttpContent.h"
+#include "publisher/core/logging/Log.h"
+#include "publisher/core/metadata/ApplicationMetadataService.h"
+#include "publisher/core/services/Core.h"
+#include "publisher/core/utilities/Errors.h"
+#include "publisher/core/utilities/Exceptions.h"
+
+ENGINE_REGISTER(Mirelo::CrossPromo::QuentaImpressionTarget, Mirelo::CrossPromo::IImpressionTarget);
+
+namespace Mirelo::CrossPromo {
+
+struct QuentaImpressionTarget::State {
+    mutable std::mutex mutex;
+    // Written by the identifier fetch, read by events on any thread.
+    std::string idfa = QuentaConfigNode::ZeroIdfa;
+    std::optional<std::string> idfv;
+    std::string appId;
+    engine::HttpClient httpClient;
+    IConsentService* consent = nullptr;
+    IAdvertisingIdService* advertisingId = nullptr;
+    engine::Subscription consentSubscription;
+    bool active = false;
+
+    std::string Idfa() const {
+        std::lock_guard lock(mutex);
+        return idfa;
+    }
+    void SetIdfa(std::string value) {
+        std::lock_guard lock(mutex);
+        idfa = std::move(value);
+    }
+};
+
+namespace {
+
+using StatePtr = std::shared_ptr<QuentaImpressionTarget::State>;
+
+engine::Task<void> FetchIdentifier(StatePtr state) {
+    try {
+        IAdvertisingIdService* service = state->advertisingId;
+        if (!service) {
+            state->SetIdfa(QuentaConfigNode::ZeroIdfa);
+            co_return;
+        }
+        const AdvertisingIdInfo info = co_await service->GetAdvertisingIdInfoAsync();
+        if (info.IsSupported && info.ErrorMessage.empty()) {
+            state->SetIdfa(info.Id);
+        } else if (info.IsSupported) {
+            Log::Error("[quenta] There was an error fetching advertising identifier " + info.ErrorMessage);
+            state->SetIdfa(QuentaConfigNode::ZeroIdfa);
+        } else {
+            Log::Info("[quenta] This platform does not support advertising identifier.");
+            state->SetIdfa(QuentaConfigNode::ZeroIdfa);
+        }
+    } catch (const std::exception& e) {
+        Log::Error("[quenta] Error fetching Advertising Identifier. " + std::string(e.what()));
+    }
+}
+
+void ProcessStatus(const StatePtr& state, ConsentStatus status) {
+    switch (status) {
+        case ConsentStatus::Granted:
+            engine::Forget(FetchIdentifier(state), "cross-promotion identifier fetch");
+            return;
+        case ConsentStatus::Unknown:
+        case ConsentStatus::Denied:
+            return;
+    }
+    Exceptions::Throw(ArgumentOutOfRangeException("status"));
+}
+
+std::string PlacementName(AdUnit adUnit) {
+    switch (adUnit) {
+        case AdUnit::EmbeddedSquare: return "default";
+        case AdUnit::Banner: return "banner";
+        case AdUnit::Interstitial: return "interstitial";
+        case AdUnit::Rewarded: return "rewarded";
+        default: break;
+    }
+    throw ArgumentOutOfRangeException("adUnit", "Actual value was " + std::to_string(static_cast<int>(adUnit)) + ".");
+}
+
+engine::Task<bool> SendRequest(engine::HttpClient client, std::string address, EventPayload payload) {
+    const JsonHttpContent content(payload);
+    const std::string body = content.Body();
+    for (int attempt = 1; attempt <= QuentaImpressionTarget::Attempts; ++attempt) {
+        const engine::HttpResponse response = co_await client.Post(address, body, content.ContentType());
+        if (response.status >= 200 && response.status <= 299) co_return true;
+        if (response.status == 0) {
+            Log::WarningFormat("[quenta] Failed to send impression event.\nException:{0}\nMessage:\n{1}",
+                               std::string(engine::HttpErrorKindName(response.error)), response.errorMessage);
+        } else {
+            Log::ErrorFormat("[quenta] Impression event failed server-side.\nHttp code:{0}\nMessage:\n{1}\nPayload: {2}",
+                             response.status, response.body, content.Text());
+        }
+    }
+    co_return false;
+}
+
+}  // namespace
+
+QuentaImpressionTarget::QuentaImpressionTarget() : state_(std::make_shared<State>()) {}
+
+QuentaImpressionTarget::~QuentaImpressionTarget() { Deinitialize(); }
+
+std::string QuentaImpressionTarget::idfa() const { return state_->Idfa(); }
+
+void QuentaImpressionTarget::Initialize() {
+    auto* metadata = Core::GetService<IApplicationMetadataService>();
+    state_->appId = metadata ? metadata->StoreApplicationIdentifier()
+                             : std::string(ApplicationMetadataService::DefaultApplicationIdentifier);
+    state_->idfv.reset();
+    state_->consent = Core::GetService<IConsentService>();
+    state_->advertisingId = Core::GetService<IAdvertisingIdService>();
+    state_->active = true;
+    if (state_->consent && state_->advertisingId) {
+        ProcessStatus(state_, state_->advertisingId->GetCachedConsentStatus());
+        std::weak_ptr<State> weak = state_;
+        state_->consentSubscription = state_->consent->ConsentChanged().Add([weak](ConsentType type) {
+            if (type != ConsentType::AdvertisingIdentifier) return;
+            auto state = weak.lock();
+            if (!state || !state->advertisingId) return;
+            ProcessStatus(state, state->advertisingId->GetCachedConsentStatus());
+        });
+    } else {
+        // Without a consent answer to go by, events carry the zero identifier only.
+        Log::Warning(
+            "[quenta] Consent Service implementation is not available in project. App might be liable for using IDFA "
+            "w/o consent.");
+        state_->SetIdfa(QuentaConfigNode::ZeroIdfa);
+    }
+}
+
+void QuentaImpressionTarget::Deinitialize() {
+    if (state_->consent && state_->consentSubscription.IsValid()) {
+        state_->consent->ConsentChanged().Remove(state_->consentSubscription);
+    }
+    state_->consentSubscription = {};
+    state_->active = false;
+}
+
+engine::Task<bool> QuentaImpressionTarget::ExecuteImpression(AdUnit adUnit, DisplayedAdInfo adInfo) {
+    if (!adInfo.impressionTrackingUrls || adInfo.impressionTrackingUrls->empty()) {
+        throw ArgumentNullException("impressionTrackingUrls");
+    }
+    if (!adInfo.impressionTrackingUrls->front().empty()) return engine::Task<bool>::FromResult(false);
+
+    std::string identifier = QuentaConfigNode::ZeroIdfa;
+    if (state_->consent) {
+        const ConsentStatus status =
+            state_->advertisingId ? state_->advertisingId->GetCachedConsentStatus() : ConsentStatus::Unknown;
+        switch (status) {
+            case ConsentStatus::Granted: identifier = state_->Idfa(); break;
+            case ConsentStatus::Unknown:
+            case ConsentStatus::Denied: break;
+            default: throw ArgumentOutOfRangeException("status");
+        }
+    }
+    EventPayload payload;
+    payload.adUnitType = PlacementName(adUnit);
+    payload.promotedAppName = adInfo.promotedAppName;
+    payload.promotedAppId = adInfo.promotedAppId;
+    payload.promotedAppType = adInfo.promotedMediaType;
+    if (!adInfo.clickTrackingUrls || adInfo.clickTrackingUrls->empty()) throw ArgumentNullException("clickTrackingUrls");
+    payload.clickTrackingUrl = adInfo.clickTrackingUrls->front();
+    payload.assetUrl = adInfo.creationId;
+    payload.idfa = identifier;
+    payload.idfv = state_->idfv;
+    payload.appId = state_->appId;
+
+    const auto node = QuentaConfigNode::Read();
+    if (!QuentaConfigNode::IsAllowedServiceUrl(node->serviceUrl)) {
+        Log::ErrorFormat(
+            "[quenta] Refusing to send the impression event to {0}: the ad server must be reached over https (plain "
+            "http only on this machine's loopback address).",
+            node->serviceUrl);
+        return engine::Task<bool>::FromResult(false);
+    }
+    return SendRequest(state_->httpClient, QuentaConfigNode::WithPath(node->serviceUrl, "api/event"), std::move(payload));
+}
+
+}  // namespace Mirelo::CrossPromo

@@ -1,0 +1,41 @@
+#pragma once
+// QuentaImpressionTarget: the impression target of last resort. For an ad whose first
+// impression-tracking address is empty (creatives the ad server sent without one) it posts a
+// "display" event to the ad server ("api/event"), with the advertising identifier only when the
+// user's consent allows it. An event counts as delivered only when the server accepted it; a
+// refused or lost event is tried again, like the default target's impressions.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Event.h"
+#include "engine/net/HttpClient.h"
+#include "publisher/crosspromo/AdData.h"
+#include "publisher/crosspromo/CrossPromoContracts.h"
+#include "publisher/crosspromo/QuentaConfigNode.h"
+
+namespace Mirelo::CrossPromo {
+
+class QuentaImpressionTarget : public IImpressionTarget {
+public:
+    static constexpr const char* DefaultIdfa = QuentaConfigNode::ZeroIdfa;
+    static constexpr int Attempts = 3;
+
+    QuentaImpressionTarget();
+    ~QuentaImpressionTarget() override;
+
+    std::int32_t Priority() const override { return -10; }
+    void Initialize() override;
+    void Deinitialize() override;
+    engine::Task<bool> ExecuteImpression(AdUnit adUnit, DisplayedAdInfo adInfo) override;
+
+    std::string idfa() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace Mirelo::CrossPromo
