@@ -1,0 +1,5 @@
+#include "world/characters/CharacterHoldObjects.h"
+
+#include "engine/types/Types.h"
+
+ENGINE_REGISTER(CharacterHoldObjects, CharacterEntityModule);

@@ -1,0 +1,5 @@
+#include "world/characters/CharacterRagdoll.h"
+
+#include "engine/types/Types.h"
+
+ENGINE_REGISTER(CharacterRagdoll, CharacterEntityModule);

@@ -1,0 +1,5 @@
+#include "world/characters/JoystickSource.h"
+
+#include "engine/types/Types.h"
+
+ENGINE_REGISTER(Tavik::Core::JoystickSource, engine::Component);
