@@ -31,7 +31,10 @@ Platform::Platform(engine::JsonNode settings)
       advertisingId_(std::make_shared<LocalAdvertisingIdProvider>(dispatcher_, settings_)),
       browser_(std::make_shared<LocalSystemBrowser>()),
       packages_(std::make_shared<LocalPackageManager>(settings_)),
-      locale_(std::make_shared<DeviceLocale>(settings_)) {}
+      locale_(std::make_shared<DeviceLocale>(settings_)),
+      mediation_(std::make_shared<LocalMediationSdk>(dispatcher_, settings_)),
+      notifications_(std::make_shared<LocalNotificationService>(settings_)),
+      social_(std::make_shared<LocalSocialSdk>(dispatcher_, settings_)) {}
 
 Platform::~Platform() {
     Uninstall();

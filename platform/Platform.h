@@ -16,7 +16,9 @@
 #include "platform/AnalyticsSuite.h"
 #include "platform/CallbackDispatcher.h"
 #include "platform/ConsentPlatform.h"
+#include "platform/DeviceNotifications.h"
 #include "platform/DeviceServices.h"
+#include "platform/MediationSdk.h"
 #include "platform/java/JavaClasses.h"
 
 namespace platform {
@@ -47,6 +49,10 @@ public:
     LocalSystemBrowser& browser() { return *browser_; }
     LocalPackageManager& packages() { return *packages_; }
     DeviceLocale& locale() { return *locale_; }
+    LocalMediationSdk& mediation() { return *mediation_; }
+    std::shared_ptr<LocalMediationSdk> mediationShared() const { return mediation_; }
+    LocalNotificationService& notifications() { return *notifications_; }
+    LocalSocialSdk& social() { return *social_; }
 
     // Every callback thread of the stand-ins at once (tests).
     void SetCallbackThread(CallbackThread thread);
@@ -60,6 +66,9 @@ private:
     std::shared_ptr<LocalSystemBrowser> browser_;
     std::shared_ptr<LocalPackageManager> packages_;
     std::shared_ptr<DeviceLocale> locale_;
+    std::shared_ptr<LocalMediationSdk> mediation_;
+    std::shared_ptr<LocalNotificationService> notifications_;
+    std::shared_ptr<LocalSocialSdk> social_;
     std::vector<std::string> registeredClasses_;
     bool installed_ = false;
 };
