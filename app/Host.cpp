@@ -1,5 +1,7 @@
 #include "app/Host.h"
 
+#include "app/GameStatus.h"
+
 // Sections:
 //   1. Command line
 //   2. Run: set-up, the frame loop, quitting
@@ -193,7 +195,7 @@ void Host::PrintStatus(std::int64_t frame) {
     char line[96];
     std::snprintf(line, sizeof line, "[t=%.1fs] frame %lld, %zu objects", engine::Time::timeAsDouble(),
                   static_cast<long long>(frame), SceneObjectCount());
-    out_ << line << ", " << Tavik::Core::GameServices::StatusText();
+    out_ << line << ", " << GameStatusLine() << ", " << Tavik::Core::GameServices::StatusText();
     if (SatsAPI::instance) out_ << ", sats " << static_cast<long long>(std::floor(SatsAPI::SatsBalance()));
     out_ << '\n' << std::flush;
 }
@@ -244,6 +246,7 @@ int Host::Run() {
 
         engine::SceneObject* root = engine::SceneObject::Create("Game");
         engine::Ref<FrameCounter> counter(root->AddComponent<FrameCounter>());
+        LoadGameScene();
 
         // The publisher's services start once the first scene stands, as the engine's
         // after-first-scene hook does on a device.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +46,11 @@ struct Outcome {
     std::string out, err;
 };
 
+// The scene's object count in each status line as "N".
+std::string StripObjectCounts(const std::string& text) {
+    return std::regex_replace(text, std::regex(R"(, \d+ objects, state)"), ", N objects, state");
+}
+
 Outcome RunMain(std::vector<std::string_view> args) {
     std::ostringstream out, err;
     Outcome o;
@@ -60,13 +67,14 @@ TEST(HostTest, FastRunPrintsOneStatusLinePerSecondAndKeepsTheStoreInTheDataFolde
     Outcome o = RunMain({"--frames", "120", "--fast", "--data", folder, "--seed", "7"});
 
     EXPECT_EQ(o.exit, 0) << o.err;
-    // Besides the game's root: the publisher's service host, the SDK facade with its helpers,
-    // the game's service facade and the interstitial requests. The banner is asked for one
-    // second of game time after ads started, and loads a moment later.
-    EXPECT_EQ(o.out,
+    // The object count grows with the scene; the game's part is the menu of the first level,
+    // then the ads: the banner is asked for one second of game time after ads started, and
+    // loads a moment later.
+    const std::string menu = " objects, state MENU, level 1 (burger-street), time 30, hole 0 (0.63), money 0, objects 38/38, ads: 0 interstitials, 0 rewarded, banner ";
+    EXPECT_EQ(StripObjectCounts(o.out),
               "publisher services: started\n"
-              "[t=1.0s] frame 60, 16 objects, ads: 0 interstitials, 0 rewarded, banner off\n"
-              "[t=2.0s] frame 120, 16 objects, ads: 0 interstitials, 0 rewarded, banner loading\n"
+              "[t=1.0s] frame 60, N" + menu + "off\n" +
+              "[t=2.0s] frame 120, N" + menu + "loading\n" +
               "quit after 120 frames\n");
     EXPECT_TRUE(fs::is_regular_file(data.path() / "nested" / "prefs.db"));
     EXPECT_TRUE(fs::is_regular_file(data.path() / "nested" / "hole.log"));
@@ -81,9 +89,9 @@ TEST(HostTest, RunsAgainInTheSameProcessOnTheSameFolder) {
     EXPECT_EQ(RunMain({"--fast", "--frames=30", "--data=" + folder}).exit, 0);
     Outcome again = RunMain({"--fast", "--frames", "61", "--data", folder});
     EXPECT_EQ(again.exit, 0);
-    EXPECT_EQ(again.out,
-              "publisher services: started\n[t=1.0s] frame 60, 16 objects, ads: 0 interstitials, 0 rewarded, banner off\n"
-              "quit after 61 frames\n");
+    EXPECT_EQ(StripObjectCounts(again.out),
+              "publisher services: started\n[t=1.0s] frame 60, N objects, state MENU, level 1 (burger-street), time 30, "
+              "hole 0 (0.63), money 0, objects 38/38, ads: 0 interstitials, 0 rewarded, banner off\nquit after 61 frames\n");
 }
 
 TEST(HostTest, UnusableDataFolderFallsBackToAMemoryStoreAndStillRuns) {

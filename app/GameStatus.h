@@ -1,0 +1,16 @@
+#pragma once
+// The game's part of the host's status line: state, level, time left, hole level and size,
+// money, objects left.
+
+#include <string>
+
+namespace hole {
+
+// Loads the game scene (assets/scenes/game.scene.json) into the active scene; false, with the
+// error logged, when it cannot be read (the host then runs without a game).
+bool LoadGameScene();
+
+// "state MENU, level 1 (burger-street), time 30, hole 0 (0.63), money 0, objects 38/38".
+std::string GameStatusLine();
+
+}  // namespace hole
