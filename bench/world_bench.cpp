@@ -6,13 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/AllocationCounter.h"
-
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/log/Debug.h"
 #include "engine/loop/Engine.h"
@@ -50,7 +49,8 @@ void TimeFrames(benchmark::State& state, Frame frame) {
     }
     state.SetItemsProcessed(frames * kCount);
     state.counters["nsPerItemFrame"] = frames ? seconds * 1e9 / static_cast<double>(frames * kCount) : 0.0;
-    state.counters["allocsPerFrame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+    state.counters["allocsPerFrame"] =
+        frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
 }
 
 // ---- 1,000 characters on the joystick path ----------------------------------------------
@@ -76,7 +76,8 @@ void BM_JoystickCharactersFrame(benchmark::State& state) {
         for (int i = 0; i < kCount; ++i) {
             engine::SceneObject* object = engine::SceneObject::Create("Character");
             // Far apart, so no two capsules ever meet.
-            object->transform()->SetPosition({static_cast<float>(i % 40) * 50.0f, 0, static_cast<float>(i / 40) * 50.0f});
+            object->transform()->SetPosition(
+                {static_cast<float>(i % 40) * 50.0f, 0, static_cast<float>(i / 40) * 50.0f});
             object->AddComponent<engine::CharacterMover>();
             auto* character = object->AddComponent<Tavik::Core::BaseJoystickControlledPlayerCharacter>();
             character->type = "bench.character";
@@ -114,9 +115,10 @@ void BM_StatusEffectsFrame(benchmark::State& state) {
     // Every target burns for a very long time: its status effect stays, and its damage over
     // time ticks every 0.5 s, so some tick in most frames.
     for (int i = 0; i < kCount; ++i) {
-        targets[static_cast<std::size_t>(i)]->affects.ApplyAffect(nullptr, DamageableAffects::Type::ON_FIRE, 1e6f, 4,
-                                                                  "torch");
-        targets[static_cast<std::size_t>(i)]->TakeDamageOverTime(nullptr, 4, 1e6f, 0.5f, DamageType::FIRE, "torch");
+        targets[static_cast<std::size_t>(i)]->affects.ApplyAffect(nullptr, DamageableAffects::Type::ON_FIRE,
+                                                                  1e6f, 4, "torch");
+        targets[static_cast<std::size_t>(i)]->TakeDamageOverTime(nullptr, 4, 1e6f, 0.5f, DamageType::FIRE,
+                                                                 "torch");
         if (i % 33 == 0) engine.Step(kFrame);  // spread the tick times over the half second
     }
     engine.RunFrames(40, kFrame);
