@@ -41,7 +41,8 @@ void CharacterCosmetics::DeserializeJSON(const engine::JsonNode& data) {
         if (!element.is_object()) continue;
         auto type = element.find("cosmetic");
         auto active = element.find("isActive");
-        if (type == element.end() || active == element.end() || !type->is_string() || !active->is_boolean()) continue;
+        if (type == element.end() || active == element.end() || !type->is_string() || !active->is_boolean())
+            continue;
         if (Cosmetic* slot = GetCosmetic(type->get<std::string>())) slot->isActive = active->get<bool>();
     }
     for (Cosmetic& slot : cosmetics) slot.Init();

@@ -56,9 +56,13 @@ public:
     virtual Cosmetic* GetCosmetic(const std::string& type);
     // Shows (or hides) the slot of that type; with save, the owner's record is saved at once.
     virtual void Show(const std::string& type, bool save = true);
-    virtual void Show(const CosmeticItemReference& reference, bool save = true) { Show(reference.type, save); }
+    virtual void Show(const CosmeticItemReference& reference, bool save = true) {
+        Show(reference.type, save);
+    }
     virtual void Hide(const std::string& type, bool save = true);
-    virtual void Hide(const CosmeticItemReference& reference, bool save = true) { Hide(reference.type, save); }
+    virtual void Hide(const CosmeticItemReference& reference, bool save = true) {
+        Hide(reference.type, save);
+    }
     void ShowAndSave(const std::string& type) { Show(type, true); }
     void ShowAndDoNotSave(const std::string& type) { Show(type, false); }
     void HideAndSave(const std::string& type) { Hide(type, true); }

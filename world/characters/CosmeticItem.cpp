@@ -14,4 +14,6 @@ void CosmeticItem::Fields(engine::FieldVisitor& v) {
     v("worldModel", worldModel);
 }
 
-CosmeticItem* CosmeticItemReference::data() { return ResolveThrough<Tavik::Components::CosmeticItemDatabase>(); }
+CosmeticItem* CosmeticItemReference::data() {
+    return ResolveThrough<Tavik::Components::CosmeticItemDatabase>();
+}

@@ -45,6 +45,7 @@ public:
 
 namespace Tavik::Components {
 
-class CosmeticItemDatabase : public Tavik::Core::BaseScriptableTypeDatabase<CosmeticItemDatabase, CosmeticItem> {};
+class CosmeticItemDatabase
+    : public Tavik::Core::BaseScriptableTypeDatabase<CosmeticItemDatabase, CosmeticItem> {};
 
 }  // namespace Tavik::Components

@@ -43,18 +43,24 @@ void Damage::Fields(engine::FieldVisitor& v) {
 
 namespace {
 
-float Roll(float min, float max) { return Damage::RandomRange ? Damage::RandomRange(min, max) : engine::Random::Range(min, max); }
+float Roll(float min, float max) {
+    return Damage::RandomRange ? Damage::RandomRange(min, max) : engine::Random::Range(min, max);
+}
 
 void ShowNumber(const Damageable& at, double amount, float up = 0.0f) {
-    const engine::Vector3 where = at.GetDamageNumberPosition ? at.GetDamageNumberPosition() : engine::Vector3();
-    const engine::Color color = at.GetDamageNumberColor ? at.GetDamageNumberColor() : engine::Color(1, 0, 0, 1);
-    Tavik::Core::BaseFXManager::MakeFloatingText(where + engine::Vector3::up() * up, engine::ToString(amount, "n0"),
-                                                 color);
+    const engine::Vector3 where =
+        at.GetDamageNumberPosition ? at.GetDamageNumberPosition() : engine::Vector3();
+    const engine::Color color =
+        at.GetDamageNumberColor ? at.GetDamageNumberColor() : engine::Color(1, 0, 0, 1);
+    Tavik::Core::BaseFXManager::MakeFloatingText(where + engine::Vector3::up() * up,
+                                                 engine::ToString(amount, "n0"), color);
 }
 
 void ShowText(const Damageable& at, const std::string& text, float up) {
-    const engine::Vector3 where = at.GetDamageNumberPosition ? at.GetDamageNumberPosition() : engine::Vector3();
-    const engine::Color color = at.GetDamageNumberColor ? at.GetDamageNumberColor() : engine::Color(1, 0, 0, 1);
+    const engine::Vector3 where =
+        at.GetDamageNumberPosition ? at.GetDamageNumberPosition() : engine::Vector3();
+    const engine::Color color =
+        at.GetDamageNumberColor ? at.GetDamageNumberColor() : engine::Color(1, 0, 0, 1);
     Tavik::Core::BaseFXManager::MakeFloatingText(where + engine::Vector3::up() * up, text, color);
 }
 
@@ -71,7 +77,8 @@ Damage::Result Damage::DealDamage(GameCharacter* dealer, Damage& damage, engine:
     Result result;
     if (damage.dirty) {
         engine::Debug::LogError(
-            "You are re-using a Damage() instance, this is not recommended and the damage is not being dealt!");
+            "You are re-using a Damage() instance, this is not recommended and the damage is not being "
+            "dealt!");
         return result;
     }
     // Handlers below may destroy either side; both are re-checked after each step that can.
@@ -93,11 +100,13 @@ Damage::Result Damage::DealDamage(GameCharacter* dealer, Damage& damage, engine:
             targetRef->affects.ApplyAffect(dealerRef.Get(), AffectType::STUNNED, 2.0f, 0.0, damage.dotSource);
         const double weaken = stats.GetStatValue("weaken");
         if (weaken > 0 && targetRef)
-            targetRef->affects.ApplyAffect(dealerRef.Get(), AffectType::WEAKENED, 5.0f, weaken, damage.dotSource);
+            targetRef->affects.ApplyAffect(dealerRef.Get(), AffectType::WEAKENED, 5.0f, weaken,
+                                           damage.dotSource);
         bool criticalShown = false;
         if (damage.allowCritical && stats.GetStatValue("critical.chance") >= Roll(0.0f, 100.0f)) {
             result.isCritical = true;
-            damage.baseDamage = damage.baseDamage * 10.0 * (1.0 + stats.GetStatValue("critical.damage") / 100.0);
+            damage.baseDamage =
+                damage.baseDamage * 10.0 * (1.0 + stats.GetStatValue("critical.damage") / 100.0);
             if (damage.showNumbers && targetRef) {
                 ShowText(*targetRef, "CRITICAL HIT", 0.5f);
                 criticalShown = true;
@@ -106,7 +115,8 @@ Damage::Result Damage::DealDamage(GameCharacter* dealer, Damage& damage, engine:
         const double doubleChance = stats.GetStatValue("double.damage.chance");
         if (doubleChance > 0 && doubleChance >= Roll(0.0f, 100.0f)) {
             damage.baseDamage *= 2.0;
-            if (damage.showNumbers && targetRef) ShowText(*targetRef, "DOUBLE DPS", criticalShown ? 1.0f : 0.5f);
+            if (damage.showNumbers && targetRef)
+                ShowText(*targetRef, "DOUBLE DPS", criticalShown ? 1.0f : 0.5f);
         }
     }
 
@@ -119,18 +129,19 @@ Damage::Result Damage::DealDamage(GameCharacter* dealer, Damage& damage, engine:
 
     if (targetRef) {
         if (damage.baseDamage > 0) {
-            if (targetRef->TakeDamage(damage.baseDamage, attackerRef.Get())) AddKilled(result, targetRef.Get());
+            if (targetRef->TakeDamage(damage.baseDamage, attackerRef.Get()))
+                AddKilled(result, targetRef.Get());
             if (damage.showNumbers && targetRef) ShowNumber(*targetRef, damage.baseDamage);
         }
         if (targetRef && damage.fireDPS > 0 && Roll(0.0f, 1.0f) <= damage.fireChance) {
-            targetRef->affects.ApplyAffect(dealerRef.Get(), AffectType::ON_FIRE, damage.fireTime, damage.fireDPS,
-                                           damage.dotSource);
-            targetRef->TakeDamageOverTime(attackerRef.Get(), damage.fireDPS, damage.fireTime, 0.5f, Type::FIRE,
-                                          damage.dotSource);
+            targetRef->affects.ApplyAffect(dealerRef.Get(), AffectType::ON_FIRE, damage.fireTime,
+                                           damage.fireDPS, damage.dotSource);
+            targetRef->TakeDamageOverTime(attackerRef.Get(), damage.fireDPS, damage.fireTime, 0.5f,
+                                          Type::FIRE, damage.dotSource);
         }
         if (targetRef && damage.iceSlowPercent > 0 && Roll(0.0f, 1.0f) <= damage.iceChance)
-            targetRef->affects.ApplyAffect(dealerRef.Get(), AffectType::ICED, damage.iceTime, damage.iceSlowPercent,
-                                           damage.dotSource);
+            targetRef->affects.ApplyAffect(dealerRef.Get(), AffectType::ICED, damage.iceTime,
+                                           damage.iceSlowPercent, damage.dotSource);
     }
 
     // ---- 4. The area stage --------------------------------------------------------------
@@ -138,8 +149,8 @@ Damage::Result Damage::DealDamage(GameCharacter* dealer, Damage& damage, engine:
     if (damage.aoeRadius > 0) {
         const GameSettings* settings = GameSettings::instance();
         const int layerMask = 1 << (settings ? settings->layerHitbox : 0);
-        const int found = engine::Physics::OverlapSphereNonAlloc(hitPosition, damage.aoeRadius,
-                                                                 std::span<engine::Collider*>(damageResults), layerMask);
+        const int found = engine::Physics::OverlapSphereNonAlloc(
+            hitPosition, damage.aoeRadius, std::span<engine::Collider*>(damageResults), layerMask);
         // A damageable reached through several hit boxes is kept once, at its first collider,
         // so its size in colliders never multiplies the area damage.
         std::vector<engine::Ref<Damageable>> kept;
@@ -149,8 +160,9 @@ Damage::Result Damage::DealDamage(GameCharacter* dealer, Damage& damage, engine:
             if (!collider || !collider->sceneObject()) continue;
             Damageable* module = collider->sceneObject()->GetComponentInParent<Damageable>();
             if (!module || module->isDead()) continue;
-            const bool seen = std::any_of(kept.begin(), kept.end(),
-                                          [module](const engine::Ref<Damageable>& k) { return k.Get() == module; });
+            const bool seen =
+                std::any_of(kept.begin(), kept.end(),
+                            [module](const engine::Ref<Damageable>& k) { return k.Get() == module; });
             if (!seen) kept.emplace_back(module);
         }
         if (dealerRef) {
@@ -164,7 +176,8 @@ Damage::Result Damage::DealDamage(GameCharacter* dealer, Damage& damage, engine:
             for (const engine::Ref<Damageable>& candidate : kept) {
                 Damageable* module = candidate.Get();
                 if (!module || !module->GetPosition) continue;
-                if (!(engine::Vector3::Distance(module->GetPosition(), hitPosition) < damage.aoeRadius)) continue;
+                if (!(engine::Vector3::Distance(module->GetPosition(), hitPosition) < damage.aoeRadius))
+                    continue;
                 if (!(Roll(0.0f, 1.0f) <= damage.aoeChance)) continue;
                 if (module->TakeDamage(damage.aoeDamage, attackerRef.Get())) AddKilled(result, module);
                 if (damage.showNumbers && candidate) ShowNumber(*module, damage.aoeDamage);

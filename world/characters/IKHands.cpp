@@ -34,7 +34,9 @@ void IKHands::OnCreate() {
     rightHandObj = FindDeepChild(transform(), rightHandObjectName);
 }
 
-void IKHands::OnStart() { animator = GetComponent<engine::Animator>(); }
+void IKHands::OnStart() {
+    animator = GetComponent<engine::Animator>();
+}
 
 void IKHands::OnAnimatorIK(int /*layerIndex*/) {
     engine::Animator* machine = animator.Get();
@@ -47,8 +49,8 @@ void IKHands::OnAnimatorIK(int /*layerIndex*/) {
         engine::Transform* attach;
     };
     const Hand hands[] = {
-        {engine::AvatarIKGoal::LeftHand, static_cast<bool>(leftHandObj), leftHandPositionWeight, leftHandRotationWeight,
-         points ? points->attachLeft.Get() : nullptr},
+        {engine::AvatarIKGoal::LeftHand, static_cast<bool>(leftHandObj), leftHandPositionWeight,
+         leftHandRotationWeight, points ? points->attachLeft.Get() : nullptr},
         {engine::AvatarIKGoal::RightHand, static_cast<bool>(rightHandObj), rightHandPositionWeight,
          rightHandRotationWeight, points ? points->attachRight.Get() : nullptr},
     };

@@ -11,7 +11,8 @@
 ENGINE_REGISTER(UIHealthBar, engine::Component);
 
 std::span<const engine::EnumEntry> EnumNamesOf(UIHealthBar::HealthMode) {
-    static constexpr engine::EnumEntry names[] = {{"FIND_IN_PARENT", 0}, {"SET_MANUALLY", 1}, {"SET_BY_CODE", 2}};
+    static constexpr engine::EnumEntry names[] = {
+        {"FIND_IN_PARENT", 0}, {"SET_MANUALLY", 1}, {"SET_BY_CODE", 2}};
     return names;
 }
 
@@ -50,7 +51,8 @@ void UIHealthBar::Refresh() {
     const Tavik::Core::Damageable* module = damageable.Get();
     if (!module) return;
     if (engine::UIText* label = healthNumber.Get()) label->text = engine::ToString(module->health, "n0");
-    if (engine::UIText* label = maxHealthNumber.Get()) label->text = engine::ToString(module->maxHealth, "n0");
+    if (engine::UIText* label = maxHealthNumber.Get())
+        label->text = engine::ToString(module->maxHealth, "n0");
     if (engine::UISlider* bar = slider.Get()) {
         const double fill = module->maxHealth == 0 ? 1.0 : module->health / module->maxHealth;
         bar->SetValue(static_cast<float>(std::clamp(fill, 0.0, 1.0)));
@@ -71,4 +73,6 @@ void UIHealthBar::OnStart() {
     if (health) SetHealth(health.Get());
 }
 
-void UIHealthBar::OnDestroyed() { Unbind(); }
+void UIHealthBar::OnDestroyed() {
+    Unbind();
+}

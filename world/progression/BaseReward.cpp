@@ -9,7 +9,8 @@
 #include "world/characters/CharacterCosmetics.h"
 
 std::span<const engine::EnumEntry> EnumNamesOf(BaseReward::Type) {
-    static constexpr engine::EnumEntry names[] = {{"CURRENCY", 0}, {"RESOURCES", 1}, {"COSMETIC", 2}, {"NONE", 3}};
+    static constexpr engine::EnumEntry names[] = {
+        {"CURRENCY", 0}, {"RESOURCES", 1}, {"COSMETIC", 2}, {"NONE", 3}};
     return names;
 }
 
@@ -98,7 +99,8 @@ namespace {
 // A negative table answer names no amount: the reward is made worth nothing instead.
 double FromTable(double value, const std::string& kind) {
     if (value >= 0) return value;
-    engine::Debug::LogWarning("The reward table has no amount of \"" + kind + "\" for that size; the reward is 0");
+    engine::Debug::LogWarning("The reward table has no amount of \"" + kind +
+                              "\" for that size; the reward is 0");
     return 0;
 }
 

@@ -28,7 +28,9 @@ engine::DateTime TimedUpgrade::GetEndTime() const {
     return TryGetEndTime().value_or(engine::DateTime::MinValue());
 }
 
-double TimedUpgrade::GetSecondsLeft() const { return (GetEndTime() - engine::DateTime::Now()).TotalSeconds(); }
+double TimedUpgrade::GetSecondsLeft() const {
+    return (GetEndTime() - engine::DateTime::Now()).TotalSeconds();
+}
 
 std::string TimedUpgrade::GetTimeLeftString() const {
     const engine::TimeSpan left = engine::TimeSpan::FromSeconds(GetSecondsLeft());

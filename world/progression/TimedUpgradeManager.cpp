@@ -59,7 +59,8 @@ TimedUpgrade* TimedUpgradeManager::Add(const std::string& id, double seconds, bo
         if (upgrade->maxSeconds == 0) {
             StoreEnd(*upgrade, upgrade->GetEndTime().AddSeconds(seconds));
         } else if (remaining < upgrade->maxSeconds) {
-            StoreEnd(*upgrade, upgrade->GetEndTime().AddSeconds(std::min(seconds, upgrade->maxSeconds - remaining)));
+            StoreEnd(*upgrade,
+                     upgrade->GetEndTime().AddSeconds(std::min(seconds, upgrade->maxSeconds - remaining)));
         }
     } else {
         upgrade->isActive = true;
@@ -89,8 +90,9 @@ void TimedUpgradeManager::ClearExpired() {
     for (TimedUpgrade& upgrade : upgrades) {
         if (!upgrade.isActive || upgrade.isPermament) continue;
         if (!upgrade.TryGetEndTime()) {
-            engine::Debug::LogWarning("The timed booster \"" + upgrade.id + "\" has an end time that cannot be read (\"" +
-                                      upgrade.endTime + "\"); it expires now");
+            engine::Debug::LogWarning("The timed booster \"" + upgrade.id +
+                                      "\" has an end time that cannot be read (\"" + upgrade.endTime +
+                                      "\"); it expires now");
         } else if (upgrade.GetSecondsLeft() > 0) {
             continue;
         }
@@ -129,7 +131,9 @@ void TimedUpgradeManager::StartRoutine() {
     Tavik::Core::AdActivity::adFinished.Add(this, [this] { OnAdFinished(); });
 }
 
-void TimedUpgradeManager::OnAdStarted() { isWatchingAd_ = true; }
+void TimedUpgradeManager::OnAdStarted() {
+    isWatchingAd_ = true;
+}
 
 void TimedUpgradeManager::OnAdFinished() {
     isWatchingAd_ = false;
@@ -179,7 +183,8 @@ engine::JsonNode TimedUpgradeManager::ToJson() const {
         for (auto& [key, value] : data[i].items()) {
             entry[key] = value;
             if (key != "affectDescription") continue;
-            const std::string asset = upgrades[i].icon ? engine::Resources::NameOf(upgrades[i].icon.get()) : "";
+            const std::string asset =
+                upgrades[i].icon ? engine::Resources::NameOf(upgrades[i].icon.get()) : "";
             entry["icon"] = asset.empty() ? engine::JsonNode(nullptr) : engine::JsonNode{{"asset", asset}};
         }
         data[i] = std::move(entry);

@@ -16,9 +16,13 @@ void UITimedBoosterItem::Fields(engine::FieldVisitor& v) {
     v("affect", affect);
 }
 
-TimedUpgrade* UITimedBoosterItem::upgrade() const { return owner_ ? upgrade_ : nullptr; }
+TimedUpgrade* UITimedBoosterItem::upgrade() const {
+    return owner_ ? upgrade_ : nullptr;
+}
 
-void UITimedBoosterItem::OnStart() { Init(TimedUpgradeManager::Get(timedUpgradeID)); }
+void UITimedBoosterItem::OnStart() {
+    Init(TimedUpgradeManager::Get(timedUpgradeID));
+}
 
 void UITimedBoosterItem::Init(TimedUpgrade* booster) {
     Unbind();
@@ -28,7 +32,8 @@ void UITimedBoosterItem::Init(TimedUpgrade* booster) {
     if (engine::UIImage* image = icon.Get()) image->sprite = booster->icon;
     if (engine::UIText* label = affect.Get()) label->text = booster->affectDescription;
     if (engine::UIText* label = time.Get())
-        label->text = booster->isActive && !booster->isPermament ? booster->GetTimeLeftString() : std::string();
+        label->text =
+            booster->isActive && !booster->isPermament ? booster->GetTimeLeftString() : std::string();
     const std::string id = timedUpgradeID;
     logSubscription_ = booster->onBegin.Add(this, [id] { engine::Debug::Log(id + " started"); });
     showSubscription_ = booster->onBegin.Add(this, [this] { Show(); });

@@ -1,8 +1,6 @@
 // The health module: damage, healing and their events, damage over time on real time, and
 // the status effects with their begin and end announcements.
 
-#include "framework/persistence/Damageable.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +12,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/loop/Time.h"
 #include "engine/scene/SceneObject.h"
+#include "framework/persistence/Damageable.h"
 
 namespace Tavik::Core {
 namespace {
@@ -31,8 +30,10 @@ protected:
         });
         hp->onDeath.Add([this] { events.push_back("death"); });
         hp->onFullyHealed.Add([this] { events.push_back("full"); });
-        hp->affects.onBeginAffect.Add([this](Type t) { events.push_back("begin " + std::to_string(int(t))); });
-        hp->affects.onFinishAffect.Add([this](Type t) { events.push_back("finish " + std::to_string(int(t))); });
+        hp->affects.onBeginAffect.Add(
+            [this](Type t) { events.push_back("begin " + std::to_string(int(t))); });
+        hp->affects.onFinishAffect.Add(
+            [this](Type t) { events.push_back("finish " + std::to_string(int(t))); });
         engine.Step(kFrame);  // past game time 0, so delays count from now
     }
     std::vector<std::string> Take() { return std::exchange(events, {}); }
@@ -99,7 +100,7 @@ TEST_F(DamageableTest, DamageOverTimeTicksOnRealTimeAndASourceRunningOnGetsMoreT
     Seconds(1.0f);
     hp->TakeDamageOverTime(nullptr, 40, 2, 0.5f, DamageType::FIRE, "weapon");  // 4 more ticks of 5
     Seconds(4.0f);
-    EXPECT_DOUBLE_EQ(hp->health, 60);  // 8 ticks of 5
+    EXPECT_DOUBLE_EQ(hp->health, 60);                                        // 8 ticks of 5
     hp->TakeDamageOverTime(nullptr, 4, 1, 0.5f, DamageType::FIRE, "other");  // independent: 2 of 2
     engine::Time::SetTimeScale(0);  // real time runs on while game time stands
     Seconds(2.0f);
@@ -121,14 +122,15 @@ TEST_F(DamageableTest, DamageOverTimeWithoutCountableTicksDealsNothingAndNeverDi
         float time, frequency;
     };
     const Case cases[] = {
-        {0.2f, 0.5f},                                   // shorter than one tick
-        {2.0f, 0.0f},                                   // no frequency
+        {0.2f, 0.5f},  // shorter than one tick
+        {2.0f, 0.0f},  // no frequency
         {2.0f, -1.0f},
         {2.0f, std::numeric_limits<float>::quiet_NaN()},
         {std::numeric_limits<float>::infinity(), 0.5f},
-        {1e30f, 1e-30f},                                // beyond a 32-bit count
+        {1e30f, 1e-30f},  // beyond a 32-bit count
     };
-    for (const Case& c : cases) hp->TakeDamageOverTime(nullptr, 10, c.time, c.frequency, DamageType::DEFAULT, "s");
+    for (const Case& c : cases)
+        hp->TakeDamageOverTime(nullptr, 10, c.time, c.frequency, DamageType::DEFAULT, "s");
     Seconds(4.0f);
     EXPECT_DOUBLE_EQ(hp->health, 80);  // only the first series, and no tick added to it
     EXPECT_EQ(log.Count(engine::LogType::Warning, "Damage over time"), 5);

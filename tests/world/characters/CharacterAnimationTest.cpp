@@ -1,14 +1,13 @@
 // Character animation: the return to movement after a clip (or not), the movement parameters,
 // the hands placed by the IK pass, the deep child search, and the character modules' owner.
 
-#include "world/characters/CharacterAnimation.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/world/characters/CharacterFixture.h"
+#include "world/characters/CharacterAnimation.h"
 #include "world/characters/IKHands.h"
 
 namespace worldtest {

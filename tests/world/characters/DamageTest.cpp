@@ -2,8 +2,6 @@
 // draws it makes, critical and double damage, a weakened dealer, life steal, the area stage
 // against several targets with several hit boxes each, and a damage instance dealt twice.
 
-#include "world/characters/Damage.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -14,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "framework/animation/GameSettings.h"
 #include "tests/world/characters/CharacterFixture.h"
+#include "world/characters/Damage.h"
 #include "world/items/CharacterEquipment.h"
 #include "world/progression/BaseFXManager.h"
 
@@ -52,7 +51,8 @@ protected:
     ~DamageTest() override { Damage::RandomRange = nullptr; }
 
     // A character with `hitBoxes` sphere hit boxes on children around `position`.
-    GameCharacter* MakeTarget(const std::string& name, engine::Vector3 position, int hitBoxes, double health = 100) {
+    GameCharacter* MakeTarget(const std::string& name, engine::Vector3 position, int hitBoxes,
+                              double health = 100) {
         engine::SceneObject* object = engine::SceneObject::Create(name);
         object->transform()->SetPosition(position);
         for (int i = 0; i < hitBoxes; ++i) {
@@ -61,11 +61,12 @@ protected:
             box->SetLayer(hitboxLayer);
             box->AddComponent<engine::SphereCollider>()->radius = 0.4f;
         }
-        auto* character = Make<GameCharacter>(name, [&](GameCharacter& c) { c.baseHealth = static_cast<int>(health); },
-                                              object);
+        auto* character = Make<GameCharacter>(
+            name, [&](GameCharacter& c) { c.baseHealth = static_cast<int>(health); }, object);
         return character;
     }
-    GameCharacter* MakeDealer(std::vector<std::pair<const char*, double>> stats, engine::Vector3 at = {0, 0, -20}) {
+    GameCharacter* MakeDealer(std::vector<std::pair<const char*, double>> stats,
+                              engine::Vector3 at = {0, 0, -20}) {
         GameCharacter* dealer = MakeTarget("dealer", at, 2, 1000);
         for (auto& [id, value] : stats) dealer->equipment->stats.AddStat(id, value);
         return dealer;
@@ -104,8 +105,8 @@ TEST_F(DamageTest, EveryStageActsInOrderAndDrawsOnlyWhenItsCheckIsReached) {
     EXPECT_EQ(draws, (std::vector<std::pair<float, float>>{{0, 100}, {0, 100}, {0, 100}, {0, 1}, {0, 1}}));
     EXPECT_DOUBLE_EQ(dealer->health()->health, 905);  // healed by half of the base 10
     EXPECT_TRUE(result.isCritical);
-    EXPECT_DOUBLE_EQ(damage.baseDamage, 300);                          // 10 x 10 x 1.5 x 2
-    EXPECT_DOUBLE_EQ(target->health()->health, 1000 + 0 - 300);        // health was baseHealth 1000
+    EXPECT_DOUBLE_EQ(damage.baseDamage, 300);                    // 10 x 10 x 1.5 x 2
+    EXPECT_DOUBLE_EQ(target->health()->health, 1000 + 0 - 300);  // health was baseHealth 1000
     const DamageableAffects& fxOnTarget = target->health()->affects;
     EXPECT_TRUE(fxOnTarget.HasAffect(AffectType::STUNNED, "weapon"));
     EXPECT_DOUBLE_EQ(fxOnTarget.GetHighestAffectValue(AffectType::WEAKENED), 40);
@@ -144,7 +145,8 @@ TEST_F(DamageTest, CriticalAndDoubleDamageAndAWeakenedDealerScaleTheHit) {
                                             {"critical.damage", c.criticalDamage},
                                             {"double.damage.chance", c.doubleChance}});
         if (c.dealerWeakened > 0)
-            dealer->health()->affects.ApplyAffect(nullptr, AffectType::WEAKENED, 5, c.dealerWeakened, "curse");
+            dealer->health()->affects.ApplyAffect(nullptr, AffectType::WEAKENED, 5, c.dealerWeakened,
+                                                  "curse");
         GameCharacter* target = MakeTarget("target", {0, 0, 0}, 1, 1000);
         script = c.script;
         Damage damage(10);
@@ -189,9 +191,9 @@ TEST_F(DamageTest, TheAreaHitsEachLivingDamageableOnceWhateverItsHitBoxesAndSpar
     const Damage::Result result = Damage::DealDamage(dealer, damage, {0, 0, 0}, main->health());
 
     EXPECT_EQ(draws.size(), 3u);
-    EXPECT_DOUBLE_EQ(main->health()->health, 80);   // the direct hit and the area: not excluded
-    EXPECT_DOUBLE_EQ(near->health()->health, 90);   // once, not three times
-    EXPECT_DOUBLE_EQ(edge->health()->health, 10);   // its roll failed
+    EXPECT_DOUBLE_EQ(main->health()->health, 80);  // the direct hit and the area: not excluded
+    EXPECT_DOUBLE_EQ(near->health()->health, 90);  // once, not three times
+    EXPECT_DOUBLE_EQ(edge->health()->health, 10);  // its roll failed
     EXPECT_DOUBLE_EQ(outside->health()->health, 100);
     EXPECT_DOUBLE_EQ(dealer->health()->health, 1000);
     EXPECT_TRUE(result.killed.empty());
@@ -227,8 +229,9 @@ TEST_F(DamageTest, ADamageInstanceDealtTwiceIsRefusedTheSecondTime) {
         EXPECT_DOUBLE_EQ(target->health()->health, after);
         EXPECT_TRUE(second.killed.empty());
     }
-    EXPECT_EQ(log.Count(engine::LogType::Error, "You are re-using a Damage() instance, this is not recommended and the "
-                                                "damage is not being dealt!"),
+    EXPECT_EQ(log.Count(engine::LogType::Error,
+                        "You are re-using a Damage() instance, this is not recommended and the "
+                        "damage is not being dealt!"),
               2);
 }
 

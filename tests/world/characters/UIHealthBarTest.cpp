@@ -1,14 +1,13 @@
 // The health bar: binding by mode, the labels in the current culture, the fill with a zero
 // maximum, hiding on death, and rebinding.
 
-#include "world/characters/UIHealthBar.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/text/Culture.h"
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UIText.h"
 #include "tests/world/characters/CharacterFixture.h"
+#include "world/characters/UIHealthBar.h"
 
 namespace worldtest {
 namespace {
@@ -18,16 +17,20 @@ using Tavik::Core::Damageable;
 class UIHealthBarTest : public CharacterFixture {
 protected:
     // A bar with a slider and both labels under `parent`, its mode set before its creation.
-    UIHealthBar* MakeBar(engine::SceneObject* parent, UIHealthBar::HealthMode mode, Damageable* manual = nullptr) {
-        engine::SceneObject* object = engine::SceneObject::Create("Bar", parent ? parent->transform() : nullptr);
+    UIHealthBar* MakeBar(engine::SceneObject* parent, UIHealthBar::HealthMode mode,
+                         Damageable* manual = nullptr) {
+        engine::SceneObject* object =
+            engine::SceneObject::Create("Bar", parent ? parent->transform() : nullptr);
         object->SetActive(false);
         auto* bar = object->AddComponent<UIHealthBar>();
         bar->mode = mode;
         bar->hideWhenDead = true;
         bar->health = manual;
         bar->slider = object->AddComponent<engine::UISlider>();
-        bar->healthNumber = engine::SceneObject::Create("Health", object->transform())->AddComponent<engine::UIText>();
-        bar->maxHealthNumber = engine::SceneObject::Create("Max", object->transform())->AddComponent<engine::UIText>();
+        bar->healthNumber =
+            engine::SceneObject::Create("Health", object->transform())->AddComponent<engine::UIText>();
+        bar->maxHealthNumber =
+            engine::SceneObject::Create("Max", object->transform())->AddComponent<engine::UIText>();
         object->SetActive(true);
         return bar;
     }

@@ -1,8 +1,6 @@
 // Rewards: their text, the size tables, instant delivery of each kind (and what it refuses),
 // the reward view, and the quest-reward screen's show and collect.
 
-#include "world/progression/BaseReward.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -11,13 +9,14 @@
 #include <vector>
 
 #include "engine/text/Culture.h"
-#include "engine/ui/UISelectable.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UISelectable.h"
 #include "engine/ui/UIText.h"
 #include "framework/data/ResourceDatabase.h"
 #include "tests/framework/ui/ScreenFixture.h"
 #include "tests/world/characters/CharacterFixture.h"
 #include "world/characters/CharacterCosmetics.h"
+#include "world/progression/BaseReward.h"
 #include "world/progression/UIQuestRewardScreen.h"
 #include "world/progression/UIReward.h"
 
@@ -54,14 +53,14 @@ protected:
         gems = std::make_unique<Currency>();
         gems->type = "gems";
         Tavik::Components::CurrencyDatabase::instance()->list.emplace_back(gems.get());
-        auto* resources =
-            engine::SceneObject::Create("ResourceDatabase")->AddComponent<Tavik::Components::ResourceDatabase>();
+        auto* resources = engine::SceneObject::Create("ResourceDatabase")
+                              ->AddComponent<Tavik::Components::ResourceDatabase>();
         wood = std::make_unique<Resource>();
         wood->type = "wood";
         wood->name = "Wood";
         resources->list.emplace_back(wood.get());
-        auto* cosmeticsDb =
-            engine::SceneObject::Create("CosmeticDatabase")->AddComponent<Tavik::Components::CosmeticItemDatabase>();
+        auto* cosmeticsDb = engine::SceneObject::Create("CosmeticDatabase")
+                                ->AddComponent<Tavik::Components::CosmeticItemDatabase>();
         hat = std::make_unique<CosmeticItem>();
         hat->type = "hat";
         hat->name = "Top Hat";
@@ -146,7 +145,8 @@ TEST_F(BaseRewardTest, InstantDeliveryOfEachKindGoesToTheLocalPlayerByDefault) {
     Prefs().DeleteKey("hole.saveData");
     reward.GiveInstant();
     EXPECT_TRUE(hatObject->activeSelf());
-    EXPECT_NE(Prefs().GetString("hole.saveData").find(R"({"cosmetic":"hat","isActive":true})"), std::string::npos);
+    EXPECT_NE(Prefs().GetString("hole.saveData").find(R"({"cosmetic":"hat","isActive":true})"),
+              std::string::npos);
 
     reward.type = BaseReward::Type::NONE;
     reward.GiveInstant();  // nothing
@@ -186,7 +186,8 @@ TEST_F(BaseRewardTest, TheViewShowsIconKindAndAmountOfEachKind) {
     auto* view = object->AddComponent<UIReward>();
     view->lootIcon = object->AddComponent<engine::UIImage>();
     view->lootType = engine::SceneObject::Create("Type", object->transform())->AddComponent<engine::UIText>();
-    view->lootAmount = engine::SceneObject::Create("Amount", object->transform())->AddComponent<engine::UIText>();
+    view->lootAmount =
+        engine::SceneObject::Create("Amount", object->transform())->AddComponent<engine::UIText>();
 
     TableReward reward;
     reward.MakeCurrencyReward(CurrencyReference("money"), 250.0);
@@ -213,7 +214,8 @@ TEST_F(BaseRewardTest, TheQuestRewardScreenSkipsNothingRewardsAndGivesOnCollect)
     object->AddComponent<engine::Animator>()->runtimeAnimatorController = screenController.get();
     auto* screen = object->AddComponent<UIQuestRewardScreen>();
     screen->panel = engine::SceneObject::Create("Panel", object->transform());
-    auto* button = engine::SceneObject::Create("Collect", screen->panel->transform())->AddComponent<engine::UIButton>();
+    auto* button =
+        engine::SceneObject::Create("Collect", screen->panel->transform())->AddComponent<engine::UIButton>();
     screen->rewardDisplay = object->AddComponent<UIReward>();
     object->SetActive(true);
     EXPECT_EQ(UIQuestRewardScreen::instance.Get(), screen);
@@ -227,7 +229,8 @@ TEST_F(BaseRewardTest, TheQuestRewardScreenSkipsNothingRewardsAndGivesOnCollect)
 
     auto gold = std::make_shared<TableReward>();
     gold->MakeCurrencyReward(CurrencyReference("money"), Size::NORMAL);
-    screen->Show(gold, [&] { journal.push_back("collected with " + std::to_string(static_cast<int>(Money()))); });
+    screen->Show(gold,
+                 [&] { journal.push_back("collected with " + std::to_string(static_cast<int>(Money()))); });
     EXPECT_TRUE(screen->isVisible());
     EXPECT_TRUE(button->interactable);
     screen->OnClickCollect();

@@ -2,8 +2,6 @@
 // time, advertisements pausing them, permanent boosters, the saved form, restarts with the
 // wall clock moved on in two cultures, damaged saves, and the booster item screen.
 
-#include "world/progression/TimedUpgradeManager.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include "engine/text/Culture.h"
 #include "engine/ui/UIText.h"
 #include "framework/runtime/AdActivity.h"
+#include "world/progression/TimedUpgradeManager.h"
 #include "world/progression/UITimedBoosterItem.h"
 
 namespace {
@@ -122,7 +121,8 @@ TEST_F(TimedUpgradeManagerTest, TheTimeTextDropsHoursAndShowsTheSignsPastTheEnd)
         double left;
         const char* text;
     };
-    for (const Case& c : {Case{125, "2:05"}, Case{3725, "2:05"}, Case{9, "0:09"}, Case{-3, "0:-03"}, Case{0, "0:00"}}) {
+    for (const Case& c :
+         {Case{125, "2:05"}, Case{3725, "2:05"}, Case{9, "0:09"}, Case{-3, "0:-03"}, Case{0, "0:00"}}) {
         upgrade->endTime = TimedUpgrade::ToEndTimeText(DateTime::Now().AddSeconds(c.left));
         EXPECT_EQ(upgrade->GetTimeLeftString(), c.text) << c.left;
     }
@@ -272,7 +272,8 @@ TEST_F(TimedUpgradeManagerTest, AnEndThatNoLongerReadsExpiresWithAWarningAndDama
         engine::ScopedCulture german(*engine::Culture::Find("de-DE"));  // "dd.MM.yyyy" cannot read it
         TimedUpgradeManager* second = MakeManager();
         EXPECT_FALSE(second->upgrades[0].isActive);
-        EXPECT_EQ(log.Count(engine::LogType::Warning, "\"AutoClick\" has an end time that cannot be read"), 1);
+        EXPECT_EQ(log.Count(engine::LogType::Warning, "\"AutoClick\" has an end time that cannot be read"),
+                  1);
         engine::DestroyImmediate(second->sceneObject());
     }
     for (const char* damaged : {"not json", "[1,2]", R"({"data":[{"id":"Ghost","isActive":true}]})"}) {
@@ -292,8 +293,10 @@ TEST_F(TimedUpgradeManagerTest, TheItemShowsWhileItsBoosterRunsAndFollowsItsTime
     auto* item = itemObject->AddComponent<UITimedBoosterItem>();
     item->timedUpgradeID = "AutoClick";
     item->panel = engine::SceneObject::Create("Panel", itemObject->transform());
-    item->time = engine::SceneObject::Create("Time", item->panel->transform())->AddComponent<engine::UIText>();
-    item->affect = engine::SceneObject::Create("Affect", item->panel->transform())->AddComponent<engine::UIText>();
+    item->time =
+        engine::SceneObject::Create("Time", item->panel->transform())->AddComponent<engine::UIText>();
+    item->affect =
+        engine::SceneObject::Create("Affect", item->panel->transform())->AddComponent<engine::UIText>();
     itemObject->SetActive(true);
     Seconds(1.0f);  // whole seconds: end times are written to the second
     ASSERT_EQ(item->upgrade(), &manager->upgrades[0]);
