@@ -118,12 +118,16 @@ void AdQueue::QueueNextAdForDownload() {
         // A creative whose file could not be had is passed over, so that one failed download
         // does not keep the placement from fetching the creatives after it.
         if (element->DownloadFailed()) continue;
+        // A file that already waits for another creative (a shared host page) is asked for all
+        // the same: the ask attaches this element to the waiting request, which is what writes
+        // the file's path into it, and moves the request forward. Skipping it would leave the
+        // element without the path once the file is there.
         bool queued = false;
-        if (!contentReady && !prefetcher_->IsQueued(element->remoteContentAssetUrl)) {
+        if (!contentReady) {
             prefetcher_->QueueAssetDownload(element->remoteContentAssetUrl, true, element, 2);
             queued = true;
         }
-        if (!hostReady && !prefetcher_->IsQueued(element->remoteHostAssetUrl)) {
+        if (!hostReady) {
             prefetcher_->QueueAssetDownload(element->remoteHostAssetUrl, false, element, 2);
             return;
         }

@@ -76,7 +76,8 @@ std::string QuentaConfigNode::ServerAddressOverride() {
 }
 
 std::shared_ptr<QuentaConfigNode> QuentaConfigNode::Read() {
-    auto config = Core::Config();
+    // Only a running (or starting) core's configuration: reading it must not be what loads it.
+    auto config = Core::IsInitialized() || Core::IsInitializing() ? Core::Config() : nullptr;
     std::shared_ptr<QuentaConfigNode> configured =
         config ? config->GetDeserializedPropertyTree<QuentaConfigNode>(ConfigKey) : nullptr;
     auto node = configured ? std::make_shared<QuentaConfigNode>(*configured) : std::make_shared<QuentaConfigNode>();

@@ -64,7 +64,7 @@ public:
         v("queryForRewarded", queryForRewarded);
     }
 
-    // The node of the running core's configuration, brought up to date, with the host's
+    // The node of the running core's configuration (the defaults without one), brought up to date, with the host's
     // ad-server address applied (a copy: the configuration's own node stays as it is).
     static std::shared_ptr<QuentaConfigNode> Read();
 

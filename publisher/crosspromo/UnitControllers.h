@@ -1,6 +1,6 @@
 #pragma once
 // The controllers of the units whose ad objects this program does not make (embedded square,
-// interstitial, rewarded, interactive icons) keep their placement queues all the same, so the
+// interactive icons) keep their placement queues all the same, so the
 // source feeds them, their creatives are prefetched and their availability is answered; and
 // the more-games controller, which no source of this program feeds.
 
@@ -15,18 +15,6 @@ class EmbeddedSquareController final : public AdUnitControllerBase {
 public:
     using AdUnitControllerBase::AdUnitControllerBase;
     AdUnit SupportedAdUnit() const override { return AdUnit::EmbeddedSquare; }
-};
-
-class InterstitialController final : public AdUnitControllerBase {
-public:
-    using AdUnitControllerBase::AdUnitControllerBase;
-    AdUnit SupportedAdUnit() const override { return AdUnit::Interstitial; }
-};
-
-class RewardedController final : public AdUnitControllerBase {
-public:
-    using AdUnitControllerBase::AdUnitControllerBase;
-    AdUnit SupportedAdUnit() const override { return AdUnit::Rewarded; }
 };
 
 class InteractiveIconsController final : public AdUnitControllerBase {

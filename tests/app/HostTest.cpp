@@ -122,6 +122,7 @@ TEST(HostTest, CommandLineErrorsAreUsageErrors) {
         {{"--data"}, "--data needs a folder"},
         {{"--data="}, "--data needs a folder"},
         {{"--fast=yes"}, "--fast takes no value"},
+        {{"--ad-server"}, "--ad-server needs an address"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.message));
@@ -142,9 +143,11 @@ TEST(HostTest, HelpPrintsUsageAndRunsNothing) {
 }
 
 TEST(HostTest, ParsedOptionsCarryTheirValues) {
-    std::vector<std::string_view> args{"--fast", "--frames", "9000000000", "--seed=0", "--data", "/tmp/x y"};
+    std::vector<std::string_view> args{"--fast", "--frames", "9000000000", "--seed=0", "--data", "/tmp/x y",
+                                       "--ad-server", "http://127.0.0.1:4100/"};
     auto options = ParseCommandLine(args);
     ASSERT_TRUE(options) << options.error();
+    EXPECT_EQ(options->adServer, "http://127.0.0.1:4100/");
     EXPECT_TRUE(options->fast);
     EXPECT_EQ(options->frames, 9000000000LL);
     EXPECT_EQ(options->seed, 0u);

@@ -78,13 +78,14 @@ private:
     void AddRoutes(const AdServerCreative& creative);
     std::string ElementJson(const AdServerCreative& creative) const;
 
-    LoopbackServer server_;
     mutable std::mutex mutex_;
     std::vector<AdServerCreative> catalogue_;
     std::deque<Answer> queueAnswers_;
     std::deque<int> eventStatuses_;
     std::map<int, std::deque<int>> impressionStatuses_;
     std::map<int, std::pair<std::string, int>> clickAnswers_;
+    // Last, so that it stops answering (its handlers read everything above) before the rest goes.
+    LoopbackServer server_;
 };
 
 }  // namespace engine::testing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -187,6 +188,36 @@ TEST(DisplayedAdInfoTest, ItsTextListsEveryFieldInOrder) {
               "alternativeClickUrl: , bundleId: , vendorBundleId: , appStoreId: , useDefaultPage: False, storeUrl: , "
               "webUrl: , utmSource: , alreadyClicked: False, alreadyImpressed: False, schemaUri: (null), "
               "isInstalled: False, ");
+}
+
+}  // namespace
+}  // namespace Mirelo::CrossPromo
+
+namespace Mirelo::CrossPromo {
+namespace {
+
+// Two placements whose creatives share a host page that is still waiting for a free slot: the
+// page is fetched once and both creatives become ready with it.
+TEST(AdQueueTest, ASharedHostPageStillWaitingReachesEveryCreativeThatNeedsIt) {
+    engine::MainThread::SetMainThread();
+    ScriptedAssetsService assets;
+    assets.mode = AnswerMode::Held;
+    AssetsDownloadManager prefetcher([&assets] { return &assets; });
+    prefetcher.SetMaximumActiveDownloads(1);
+    QueueScript first("A", &prefetcher);
+    QueueScript second("B", &prefetcher);
+    for (auto* script : {&first, &second}) {
+        auto element = script->queue->queue()[0];
+        element->remoteHostAssetUrl = "https://ads/shared.html";
+        script->queue->StartDownloadingAssets(1);
+    }
+    for (const char* url : {"https://ads/A.png", "https://ads/shared.html", "https://ads/B.png"}) {
+        assets.Release(url);
+    }
+    EXPECT_EQ(first.Next(), "A");
+    EXPECT_EQ(second.Next(), "B");
+    const auto started = assets.Started();
+    EXPECT_EQ(std::count(started.begin(), started.end(), "https://ads/shared.html"), 1);
 }
 
 }  // namespace
