@@ -27,6 +27,7 @@
 #include "engine/types/Types.h"
 #include "framework/runtime/CInvoker.h"
 #include "rewards/EncryptionHelper.h"
+#include "services/RemoteConfigManager.h"
 
 ENGINE_REGISTER(SatsAPI, engine::Component);
 
@@ -314,6 +315,18 @@ void SatsAPI::LoginGame(std::string id) {
     });
 }
 
+void SatsAPI::GetShowWallet() {
+    auto [found, value] = TavikRemoteConfig::RemoteConfigManager::GetParameter("SHOW_WALLET_LOGIN", false);
+    showWalletLogin = value;
+    if (!found) Tavik::Core::CInvoker::InvokeDelayed([] { GetShowWallet(); }, kRemoteRetrySeconds);
+}
+
+void SatsAPI::GetPiggyBankChance() {
+    auto [found, value] = TavikRemoteConfig::RemoteConfigManager::GetParameter("SATS_PIGGY_BANK_CHANCE", 0.1f);
+    addToPiggyBankChance = value;
+    if (!found) Tavik::Core::CInvoker::InvokeDelayed([] { GetPiggyBankChance(); }, kRemoteRetrySeconds);
+}
+
 std::int32_t SatsAPI::withdrawLimit() {
     if (withdrawLimitFetched_ && instance) return instance->currentWithdrawLimit;
     if (!instance) return kDefaultWithdrawLimit;
@@ -570,9 +583,15 @@ void SatsAPI::OnStart() {
         startedlogin = true;
     }
     // A login already under way with no identity yet: its own 25 s check takes over.
+    if (TavikRemoteConfig::RemoteConfigManager::IsRemoteConfigReady()) {
+        GetShowWallet();
+    } else {
+        remoteConfigReady_ = TavikRemoteConfig::RemoteConfigManager::onRemoteConfigFetched.Add(this, [] { GetShowWallet(); });
+    }
 }
 
 void SatsAPI::OnDestroyed() {
+    TavikRemoteConfig::RemoteConfigManager::onRemoteConfigFetched.Remove(remoteConfigReady_);
     if (instance.Get() == this) instance = nullptr;
 }
 

@@ -141,6 +141,10 @@ public:
 
     static void Login();
     static void LoginGame(std::string gameID);
+    // Remote values: "SHOW_WALLET_LOGIN" into showWalletLogin and "SATS_PIGGY_BANK_CHANCE"
+    // into addToPiggyBankChance, read again every 5 s while the key is missing.
+    static void GetShowWallet();
+    static void GetPiggyBankChance();
     // The cached limit when one was fetched; otherwise it starts one fetch (at most one at a
     // time) and gives 300.
     static std::int32_t withdrawLimit();
@@ -208,6 +212,7 @@ private:
     static engine::Routine RunRequest(engine::Ref<SatsAPI> self, bool isPost, std::string function,
                                       std::string body, ReplyCallback callback);
 
+    engine::Subscription remoteConfigReady_;
     static inline int sendsInFlight_ = 0;
     static inline bool withdrawLimitFetching_ = false;
     static inline bool withdrawLimitFetched_ = false;
