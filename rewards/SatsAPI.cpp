@@ -20,6 +20,7 @@
 #include "engine/core/Guid.h"
 #include "engine/log/Debug.h"
 #include "engine/platform_bridge/Browser.h"
+#include "engine/resources/DeepLink.h"
 #include "engine/math/Random.h"
 #include "engine/net/WebRequest.h"
 #include "engine/storage/PreferenceStore.h"
@@ -555,9 +556,65 @@ void SatsAPI::OnLinkedWallet(std::string code, std::string state) {
     }
     JsonNode payload = {{"code", std::move(code)}, {"verifier", WalletVerifier()}, {"GUID", savedGUID()}, {"state", stored}};
     DoPost(instance.Get(), "linkWallet", std::move(payload), [](bool ok, const JsonNode& reply) {
+        // The attempt is over either way: its verifier and state are of no further use and
+        // are not kept where anyone could read them.
+        WalletVerifier("");
+        WalletState("");
         if (ok && BoolMember(reply, "success")) Login();
         onWalletUpdated.Invoke();
     });
+}
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string UnescapeQueryValue(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out.push_back(' ');
+        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void SatsAPI::HandleDeepLink(const std::string& url) {
+    const std::size_t query = url.find('?');
+    std::string_view path = std::string_view(url).substr(0, query);
+    const std::size_t fragment = path.find('#');
+    path = path.substr(0, fragment);
+    if (!path.ends_with("/onwalletlinked") || query == std::string::npos) return;
+    std::string_view rest = std::string_view(url).substr(query + 1);
+    rest = rest.substr(0, rest.find('#'));
+    std::optional<std::string> code, state;
+    while (!rest.empty()) {
+        const std::size_t amp = rest.find('&');
+        const std::string_view pair = rest.substr(0, amp);
+        rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+        const std::size_t eq = pair.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string_view name = pair.substr(0, eq);
+        if (name == "code" && !code) code = UnescapeQueryValue(pair.substr(eq + 1));
+        if (name == "state" && !state) state = UnescapeQueryValue(pair.substr(eq + 1));
+    }
+    if (!code || !state || code->empty()) {
+        engine::Debug::LogWarning("account link: the return address carries no code or state");
+        return;
+    }
+    OnLinkedWallet(std::move(*code), std::move(*state));
 }
 
 void SatsAPI::UnlinkWallet() {
@@ -572,6 +629,7 @@ void SatsAPI::UnlinkWallet() {
 void SatsAPI::OnCreate() {
     instance = this;
     baseUrl = server == SERVER::DEV ? devServerAddress : liveServerAddress;
+    deepLink_ = engine::DeepLink::Activated().Add(this, [](const std::string& url) { HandleDeepLink(url); });
     while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.pop_back();
 }
 
@@ -592,6 +650,7 @@ void SatsAPI::OnStart() {
 
 void SatsAPI::OnDestroyed() {
     TavikRemoteConfig::RemoteConfigManager::onRemoteConfigFetched.Remove(remoteConfigReady_);
+    engine::DeepLink::Activated().Remove(deepLink_);
     if (instance.Get() == this) instance = nullptr;
 }
 

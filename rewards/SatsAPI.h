@@ -191,6 +191,9 @@ public:
     // Opens the payment service's authorize page with a fresh verifier and state.
     static void LinkWalletOAuth();
     static void OnLinkedWallet(std::string code, std::string state);
+    // A deep link into the game: one to the wallet-link address completes the link with its
+    // "code" and "state" query members. Other addresses are left alone; none is logged.
+    static void HandleDeepLink(const std::string& url);
     static void UnlinkWallet();
 
     // ---- 8. Engine callbacks ----------------------------------------------------------------
@@ -213,6 +216,7 @@ private:
                                       std::string body, ReplyCallback callback);
 
     engine::Subscription remoteConfigReady_;
+    engine::Subscription deepLink_;
     static inline int sendsInFlight_ = 0;
     static inline bool withdrawLimitFetching_ = false;
     static inline bool withdrawLimitFetched_ = false;
