@@ -28,6 +28,7 @@
 #include "engine/types/Types.h"
 #include "framework/runtime/CInvoker.h"
 #include "rewards/EncryptionHelper.h"
+#include "rewards/ui/UISatsRV.h"
 #include "services/RemoteConfigManager.h"
 
 ENGINE_REGISTER(SatsAPI, engine::Component);
@@ -482,6 +483,10 @@ void SatsAPI::CaptchaVerified(std::function<void(const JsonNode&)> callback) {
            [callback = std::move(callback)](bool, const JsonNode& reply) {
                if (callback) callback(reply);
            });
+}
+
+void SatsAPI::ShowSatsRVScreen() {
+    if (BitCoinSDK::UISatsRV* screen = BitCoinSDK::UISatsRV::instance.Get()) screen->Show();
 }
 
 // ---- 6. Account link ------------------------------------------------------------------------

@@ -167,6 +167,8 @@ public:
     static void GetCaptcha(std::function<void(const engine::JsonNode&)> callback);
     static void VerifyCaptcha(std::string phrase, std::function<void(const engine::JsonNode&)> callback);
     static void CaptchaVerified(std::function<void(const engine::JsonNode&)> callback);
+    // Shows the sats video offer (UISatsRV), when the scene has one.
+    static void ShowSatsRVScreen();
 
     // ---- 7. Account link --------------------------------------------------------------------
 
