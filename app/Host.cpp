@@ -18,6 +18,10 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/MainThread.h"
+#include "engine/net/HttpTransport.h"
+#include "engine/platform_bridge/Browser.h"
+#include "engine/resources/DeepLink.h"
 #include "engine/log/Debug.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/Time.h"
@@ -200,9 +204,28 @@ void Host::PrintStatus(std::int64_t frame) {
     out_ << '\n' << std::flush;
 }
 
+void InstallLocalAuthorizePage(const std::string& base) {
+    SatsAPI::paymentServiceApiBase = base;
+    engine::Browser::SetHandler([authorize = base + "/v0/oauth2/authorize"](const std::string& url) {
+        if (url.rfind(authorize, 0) != 0) {
+            platform::Platform::Current().browser().OpenURL(url);
+            return;
+        }
+        engine::HttpRequest request;
+        request.url = url;
+        request.redirects = engine::RedirectPolicy::Refuse;
+        engine::HttpTransport::Submit(std::move(request), [](engine::HttpResponse response) {
+            auto back = response.Header("Location");
+            if (!back) return;
+            engine::MainThread::Post([link = *back] { engine::DeepLink::Open(link); });
+        });
+    });
+}
+
 void Host::StartRewardsClient() {
     if (options_.rewardBackend.empty()) return;
     SatsAPI::devServerAddress = options_.rewardBackend;
+    InstallLocalAuthorizePage(options_.rewardBackend);
     if (engine::FindObjectOfType<SatsAPI>(/*includeInactive=*/true) != nullptr) return;
     engine::SceneObject* object = engine::SceneObject::Create("SatsAPI");
     object->SetActive(false);

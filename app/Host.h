@@ -48,6 +48,12 @@ engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> a
 
 std::string UsageText();
 
+// On this machine the local reward backend also stands in for the payment service's authorize
+// page: an authorize address under `base` that the game opens is answered at once, and the
+// page's redirect back to the game arrives as a deep link, as it would on a phone. Other
+// addresses go to the platform's browser.
+void InstallLocalAuthorizePage(const std::string& base);
+
 // ---- 2. FrameCounter --------------------------------------------------------------------
 
 // Counts the frames it has seen; the start-up scene's stand-in until the game scene loads.
