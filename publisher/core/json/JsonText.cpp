@@ -297,17 +297,25 @@ private:
         return std::string(digits, end);
     }
 
-    PropertyTreePtr MakeTree() { return std::allocate_shared<PropertyTree>(treeAllocator_); }
+    PropertyTreePtr MakeTree() { return std::allocate_shared<PropertyTree>(treeAllocator_, arena_); }
 
     void Commit(Level& level) {
         if (!level.hasPending) return;
         level.hasPending = false;
         PropertyPtr property =
-            std::allocate_shared<JsonProperty>(propertyAllocator_, level.pending.Take(), level.pendingType);
+            level.pending.isOwned
+                ? std::allocate_shared<JsonProperty>(propertyAllocator_, std::move(level.pending.owned), level.pendingType)
+                : std::allocate_shared<JsonProperty>(propertyAllocator_, level.pending.view, level.pendingType);
         if (level.isList) {
             // A list's keys are its indexes: new by construction.
-            level.tree->AppendNew(IndexKey(level.index), std::move(property));
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, level.index).ptr;
+            level.tree->AppendNew(std::string_view(digits, static_cast<std::size_t>(end - digits)), std::move(property));
+        } else if (const std::string_view key = level.key.Text();
+                   !level.tree->Properties().Find(key) && !level.tree->PropertyTrees().Find(key)) {
+            level.tree->AppendNew(key, std::move(property));
         } else {
+            // A key met twice: the tree refuses it as its error policy says.
             level.tree->AddProperty(level.key.Take(), std::move(property));
         }
     }

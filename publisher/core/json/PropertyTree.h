@@ -21,12 +21,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Event.h"
 #include "publisher/core/json/JsonProperty.h"
+#include "publisher/core/json/NodeArena.h"
 #include "publisher/core/json/SmartProperty.h"
 
 namespace Mirelo {
@@ -46,6 +48,10 @@ class OrderedEntries {
 public:
     using Entry = std::pair<std::string, V>;
 
+    OrderedEntries() = default;
+    // Tables of a tree read from a document start in the document's arena.
+    explicit OrderedEntries(NodeArena* arena) : entries_(StorageAllocator<Entry>(arena)) {}
+
     const V* Find(std::string_view key) const {
         const std::ptrdiff_t at = IndexOf(key);
         return at < 0 ? nullptr : &entries_[static_cast<std::size_t>(at)].second;
@@ -63,6 +69,17 @@ public:
             if (entries_[i].first == key) return static_cast<std::ptrdiff_t>(i);
         }
         return -1;
+    }
+    // The caller has made sure that the key is not present. The key is made in place.
+    void Append(std::string_view key, V value) {
+        if (dense_ && PositionOf(key) != static_cast<std::ptrdiff_t>(entries_.size())) dense_ = false;
+        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::move(value)));
+        if (dense_) return;
+        if (!index_.empty()) {
+            index_.emplace(entries_.back().first, entries_.size() - 1);
+        } else if (entries_.size() >= kIndexThreshold) {
+            Reindex();
+        }
     }
     // The caller has made sure that the key is not present.
     void Append(std::string key, V value) {
@@ -126,7 +143,7 @@ private:
         for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
     }
 
-    std::vector<Entry> entries_;
+    std::vector<Entry, StorageAllocator<Entry>> entries_;
     // Every key so far is its own position.
     bool dense_ = true;
     std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
@@ -139,6 +156,8 @@ public:
     static constexpr char ConfigTreeSeparatorChar = '/';
 
     PropertyTree() = default;
+    // A tree whose tables start in a document's arena (the reader's trees).
+    explicit PropertyTree(NodeArena* arena) : properties_(arena), propertyTrees_(arena) {}
     PropertyTree(const PropertyTree&) = delete;
     PropertyTree& operator=(const PropertyTree&) = delete;
     ~PropertyTree();
@@ -177,6 +196,7 @@ public:
     // looking the key up. Adding a key that is already present breaks the tree.
     void AppendNew(std::string key, PropertyPtr property) { properties_.Append(std::move(key), std::move(property)); }
     void AppendNew(std::string key, PropertyTreePtr tree) { propertyTrees_.Append(std::move(key), std::move(tree)); }
+    void AppendNew(std::string_view key, PropertyPtr property) { properties_.Append(key, std::move(property)); }
 
     // Room for this many more properties and sub-trees (a reader that knows its counts).
     void ReserveEntries(std::size_t properties, std::size_t trees) {
