@@ -65,8 +65,8 @@ void World::Unregister(SceneObject* o) {
 
 void World::WantStart(Component* c) {
     if (c->started_ || c->passIndex_[kStartList] != Component::kNotListed) return;
-    const auto& starts = passLists[kStartList].items;
-    if (!starts.empty() && starts.back() && starts.back()->creationOrder_ > c->creationOrder_) startsUnordered = true;
+    if (c->creationOrder_ < lastStartOrder) startsUnordered = true;
+    lastStartOrder = std::max(lastStartOrder, c->creationOrder_);
     AddTo(kStartList, c);
 }
 

@@ -42,6 +42,7 @@ struct World {
     PassEntries passLists[kPassListCount];
     // A component joined the start list out of creation order: it is sorted before the pass.
     bool startsUnordered = false;
+    std::uint64_t lastStartOrder = 0;  // the latest creation order that joined the start list
     std::uint64_t nextCreationOrder = 1;
 
     std::vector<std::unique_ptr<Scene>> scenes;
