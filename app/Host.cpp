@@ -190,7 +190,7 @@ private:
 };
 
 std::size_t SceneObjectCount() {
-    return engine::FindObjectsOfType<engine::SceneObject>(/*includeInactive=*/true).size();
+    return engine::CountObjectsOfType<engine::SceneObject>(/*includeInactive=*/true);
 }
 
 }  // namespace
