@@ -35,6 +35,7 @@ class CountingAttribution : public Vandrel::Lumbra::IAttributionBackend {
 public:
     std::string UniqueDeviceId() const override { return "bench-device"; }
     void SetCustomUserId(const std::string&) override {}
+    void SendEvent(const std::string&, const std::map<std::string, std::string>&) override {}
     void LogAdRevenue(const std::string&, int, double revenue, const std::string&,
                       const std::map<std::string, std::string>&) override {
         total += revenue;

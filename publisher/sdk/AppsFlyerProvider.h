@@ -29,6 +29,8 @@ public:
     virtual std::string UniqueDeviceId() const = 0;
     virtual void SetCustomUserId(const std::string& id) = 0;
     // Mediation kind 0 is the ad mediation the adapter serves. Main thread.
+    // An in-app event with its values. Main thread.
+    virtual void SendEvent(const std::string& name, const std::map<std::string, std::string>& values) = 0;
     virtual void LogAdRevenue(const std::string& network, int mediation, double revenue, const std::string& currency,
                               const std::map<std::string, std::string>& additional) = 0;
 };

@@ -160,7 +160,7 @@ TEST_F(IronSourceProviderTest, ImpressionRevenueFromTheWorkerThreadReachesTracki
     Run(0.1);
 
     EXPECT_EQ(provider->impressionTracker->impressions(), 1);
-    EXPECT_DOUBLE_EQ(provider->impressionTracker->sessionRevenue(), 0.25);
+    EXPECT_DOUBLE_EQ(provider->impressionTracker->lifetimeRevenue, 0.25);
     std::vector<engine::JsonNode> impressions;
     for (const auto& record : Stand().analytics().Events()) {
         if (record.name == "ad_impression") impressions.push_back(record.params);

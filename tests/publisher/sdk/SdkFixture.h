@@ -31,6 +31,10 @@ public:
         std::lock_guard lock(mutex);
         customUserId = id;
     }
+    void SendEvent(const std::string& name, const std::map<std::string, std::string>&) override {
+        std::lock_guard lock(mutex);
+        events.push_back(name);
+    }
     void LogAdRevenue(const std::string& network, int mediation, double revenue, const std::string& currency,
                       const std::map<std::string, std::string>& additional) override {
         std::lock_guard lock(mutex);
@@ -46,6 +50,7 @@ public:
     std::mutex mutex;
     std::string customUserId;
     std::vector<Revenue> revenues;
+    std::vector<std::string> events;
 };
 
 class SdkFixture : public Mirelo::Testing::CoreServicesFixture {
