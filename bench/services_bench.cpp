@@ -36,6 +36,11 @@ public:
     std::string UniqueDeviceId() const override { return "bench-device"; }
     void SetCustomUserId(const std::string&) override {}
     void SendEvent(const std::string&, const std::map<std::string, std::string>&) override {}
+    void SetAdditionalData(const std::map<std::string, std::string>&) override {}
+    bool IsAttributionProviderStarted() const override { return true; }
+    Vandrel::Lumbra::ConversionDataStatus conversionDataStatus() const override { return Vandrel::Lumbra::ConversionDataStatus::None; }
+    const Vandrel::Lumbra::ConversionDataMap& conversionData() const override { return data; }
+    Vandrel::Lumbra::ConversionDataMap data;
     void LogAdRevenue(const std::string&, int, double revenue, const std::string&,
                       const std::map<std::string, std::string>&) override {
         total += revenue;

@@ -149,7 +149,7 @@ TEST_F(IronSourceProviderTest, ABannerAskedForBeforeTheSdkStartedIsLoadedOnceItH
 
 // The report comes on the SDK's worker thread; everything it reaches runs on the main thread.
 TEST_F(IronSourceProviderTest, ImpressionRevenueFromTheWorkerThreadReachesTrackingAnalyticsAndAttribution) {
-    Testing::ScriptedAttribution attribution;
+    Testing::ScriptedAttribution& attribution = scriptedAttribution;
     AppsFlyerProvider::Backend() = &attribution;
     IronSourceProvider* provider = Start();
     Run(0.3);
@@ -178,7 +178,7 @@ TEST_F(IronSourceProviderTest, ImpressionRevenueFromTheWorkerThreadReachesTracki
 }
 
 TEST_F(IronSourceProviderTest, DisabledImpressionTrackingStillSendsAnalyticsAndAttribution) {
-    Testing::ScriptedAttribution attribution;
+    Testing::ScriptedAttribution& attribution = scriptedAttribution;
     AppsFlyerProvider::Backend() = &attribution;
     PackagePropertyList(Testing::Entry("IronSource_id", "test-app") +
                         Testing::Entry("LBSDK_DISABLE_SENDING_IMPRESSION_DATA_IS", "TRUE"));
@@ -208,7 +208,7 @@ TEST_F(IronSourceProviderTest, TheSegmentCarriesCustomEntriesTheAdSourceAndThePa
 
 // Settings reach the SDK before it starts: consent, do-not-sell and the networks' privacy.
 TEST_F(IronSourceProviderTest, ConsentIsAppliedBeforeTheStartAndAgainWhenItChanges) {
-    Testing::ScriptedAttribution attribution;
+    Testing::ScriptedAttribution& attribution = scriptedAttribution;
     AppsFlyerProvider::Backend() = &attribution;
     Stand().consent().SetAnswer("mo9Qtaaw7rrQ_w", platform::ConsentAnswer::Denied);
     Start(platform::ConsentAnswer::Denied);

@@ -111,7 +111,7 @@ TEST_F(LBSDKTest, WithRemoteConfigFirstAFailedFetchStartsAdsLikeASuccessfulOne) 
 // First session with the deep-link wait: "deepling_wait_time" stands in for the missing
 // "deeplink_wait_time"; then the conversion data from the attribution service is awaited.
 TEST_F(LBSDKTest, TheFirstSessionWaitsForTheDeepLinkThenForConversionData) {
-    Testing::ScriptedAttribution attribution;
+    Testing::ScriptedAttribution& attribution = scriptedAttribution;
     AppsFlyerProvider::Backend() = &attribution;
     PackagePropertyList(Testing::Entry("wait_for_deeplink", "TRUE") + Testing::Entry("deepling_wait_time", "2.5"));
     StartServices();
@@ -129,7 +129,7 @@ TEST_F(LBSDKTest, TheFirstSessionWaitsForTheDeepLinkThenForConversionData) {
 }
 
 TEST_F(LBSDKTest, ALaterSessionSkipsTheDeepLinkWaitButStillAwaitsConversionData) {
-    Testing::ScriptedAttribution attribution;
+    Testing::ScriptedAttribution& attribution = scriptedAttribution;
     AppsFlyerProvider::Backend() = &attribution;
     engine::PreferenceStore::Current().SetInt(LBSDK::FirstSessionKey, 0);
     PackagePropertyList(Testing::Entry("wait_for_deeplink", "TRUE"));

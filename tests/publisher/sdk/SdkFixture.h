@@ -47,6 +47,15 @@ public:
         std::string currency;
         std::map<std::string, std::string> additional;
     };
+    void SetAdditionalData(const std::map<std::string, std::string>& data) override { additionalData = data; }
+    bool IsAttributionProviderStarted() const override { return started; }
+    ConversionDataStatus conversionDataStatus() const override { return status; }
+    const ConversionDataMap& conversionData() const override { return data; }
+
+    bool started = false;
+    ConversionDataStatus status = ConversionDataStatus::None;
+    ConversionDataMap data;
+    std::map<std::string, std::string> additionalData;
     std::mutex mutex;
     std::string customUserId;
     std::vector<Revenue> revenues;
@@ -92,6 +101,9 @@ protected:
         Stand().consent().SetAnswer("4aewwI226", mediationConsent);
         StartCore(ConfigWith(kLegalConsentNode));
     }
+
+    // Outlives the facade's objects, which stay bound to it until the fixture's tear-down.
+    ScriptedAttribution scriptedAttribution;
 
     void Run(double seconds, float step = 0.1f) {
         engine::Engine* engine = engine::Engine::Current();
