@@ -69,6 +69,9 @@ protected:
          "askForConsentAutomatically": true}]})";
 
     void SetUp() override {
+        // A configuration that does not start the core by itself is in place before anything
+        // touches the core: its first use would otherwise start the services on defaults.
+        Folders().PackagePlain(ConfigWith(kLegalConsentNode));
         LBSDK::ResetForNewRun();
         AppsFlyerProvider::Backend() = nullptr;
         auto& sdk = Stand().mediation();
