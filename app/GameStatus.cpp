@@ -33,6 +33,7 @@ bool LoadGameScene() {
     // A process may run the host more than once (tests do): each run starts a fresh round.
     GameEvents::state = GameEvents::State::INIT;
     GameManager::currentObjectGroupInstance.reset();
+    GameManager::currentObjectGroupLevel = nullptr;
     MaterialLibrary::Clear();
     MaterialInstanceManager::Clear();
     HoleSkin::ReloadSelection();
