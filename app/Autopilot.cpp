@@ -1,10 +1,13 @@
 #include "app/Autopilot.h"
 
+#include "app/GameStatus.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <ostream>
 
+#include "engine/math/Random.h"
 #include "engine/physics/FloorOpening.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
@@ -61,6 +64,7 @@ void Autopilot::OnRoundEnd(int finishState) {
                   PlayerCharacter::moneyCollected, timer && timer->timer ? timer->timer->text.c_str() : "-",
                   reviveUsed_ ? "used" : "not used");
     line_ = text;
+    hash_ = RoundHash();
     reward_ = "none";
     roundOver_ = true;
     if (state == GameEvents::FinishState::WIN) ++roundsWon_;
@@ -68,7 +72,7 @@ void Autopilot::OnRoundEnd(int finishState) {
 
 void Autopilot::OnReset() {
     if (!roundOver_) return;
-    out_ << line_ << ", reward " << reward_ << '\n' << std::flush;
+    out_ << line_ << ", reward " << reward_ << ", hash " << hash_ << '\n' << std::flush;
     ++roundsFinished_;
     roundOver_ = false;
     reviveUsed_ = false;
@@ -148,19 +152,39 @@ void Autopilot::Steer() {
     const auto* opening = hole->GetComponent<engine::FloorOpening>();
     const float radius = opening ? opening->worldRadius() : 0.0f;
     const engine::Vector3 at = hole->transform()->position();
-    engine::Vector3 best;
-    float bestDistance = std::numeric_limits<float>::infinity();
-    for (const auto& ref : group->spawnedObjects) {
-        GenericObject* o = ref.Get();
-        if (!o || !o->sceneObject()->activeSelf()) continue;
-        const engine::Bounds b = GameUtil::GetObjectBoundingBox(o->sceneObject());
-        if (b.center.y < -0.2f || HorizontalExtent(b) > radius * 0.95f) continue;
-        const float d = std::hypot(b.center.x - at.x, b.center.z - at.z);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = b.center;
+    // The target stays until it is gone or no longer fits; a new one is one of the two nearest
+    // that fit, the seeded random source choosing, as a player does not always take the nearest.
+    GenericObject* current = target_.Get();
+    auto fits = [&](GenericObject* o, engine::Bounds& b) {
+        if (!o || !o->sceneObject()->activeSelf()) return false;
+        b = GameUtil::GetObjectBoundingBox(o->sceneObject());
+        return b.center.y >= -0.2f && HorizontalExtent(b) <= radius * 0.95f;
+    };
+    engine::Bounds bounds;
+    if (!fits(current, bounds)) {
+        GenericObject* nearest[2] = {nullptr, nullptr};
+        float distances[2] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+        for (const auto& ref : group->spawnedObjects) {
+            GenericObject* o = ref.Get();
+            engine::Bounds b;
+            if (!fits(o, b)) continue;
+            const float d = std::hypot(b.center.x - at.x, b.center.z - at.z);
+            if (d < distances[0]) {
+                nearest[1] = nearest[0];
+                distances[1] = distances[0];
+                nearest[0] = o;
+                distances[0] = d;
+            } else if (d < distances[1]) {
+                nearest[1] = o;
+                distances[1] = d;
+            }
         }
+        current = nearest[1] && engine::Random::Range(0, 2) == 1 ? nearest[1] : nearest[0];
+        target_ = current;
+        if (current) fits(current, bounds);
     }
+    const engine::Vector3 best = bounds.center;
+    const float bestDistance = current ? std::hypot(best.x - at.x, best.z - at.z) : std::numeric_limits<float>::infinity();
     engine::Vector2 push;
     if (std::isfinite(bestDistance) && bestDistance > 1e-4f) {
         // Full deflection while far, gentler when close, so the hole settles over its target.
@@ -168,6 +192,10 @@ void Autopilot::Steer() {
         push = {(best.x - at.x) / bestDistance * strength, (best.z - at.z) / bestDistance * strength};
     }
     if (!pressed_) {
+        // Where the thumb lands differs from press to press, as a player's does: the seeded
+        // random source decides it.
+        pressPoint_ = {engine::Screen::width() * engine::Random::Range(0.3f, 0.7f),
+                       engine::Screen::height() * engine::Random::Range(0.3f, 0.5f)};
         input_.Press(pressPoint_);
         pressed_ = true;
     } else {

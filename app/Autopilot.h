@@ -7,7 +7,7 @@
 // collect.
 //
 // It prints one line for every round that ends (level, result, objects swallowed of total,
-// money, time left, revive used, reward taken).
+// money, time left, revive used, reward taken, and the digest of the world when it ended).
 //
 // Main thread only: the host calls BeforeFrame before each frame it runs.
 
@@ -16,12 +16,14 @@
 #include <string>
 
 #include "engine/core/Event.h"
+#include "engine/core/Ref.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/math/Vector2.h"
 
 namespace engine {
 class UIButton;
 }
+class GenericObject;
 
 namespace hole {
 
@@ -56,6 +58,7 @@ private:
     Settings settings_;
     engine::ScriptedInputSource input_;
     engine::Vector2 pressPoint_;
+    engine::Ref<GenericObject> target_;
     bool pressed_ = false;
     int waitFrames_ = 0;
     int completeFrames_ = 0;
@@ -66,6 +69,7 @@ private:
     bool reviveUsed_ = false;
     std::string line_;
     std::string reward_;
+    std::string hash_;
     int roundsFinished_ = 0;
     int roundsWon_ = 0;
     engine::Subscription complete_, reset_;
