@@ -14,3 +14,12 @@ bool LoadGameScene();
 std::string GameStatusLine();
 
 }  // namespace hole
+
+namespace hole {
+
+// A digest of the world at this moment: every object of the board (name, own active flag,
+// world pose by the bits of its floats), the hole's scale, the round's money, the player's
+// money and gems, and the state. Two runs that played the same way give the same digest.
+std::string RoundHash();
+
+}  // namespace hole

@@ -1,5 +1,6 @@
 #include "app/Host.h"
 
+#include "app/Autopilot.h"
 #include "app/GameStatus.h"
 
 // Sections:
@@ -101,6 +102,15 @@ engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> a
         } else if (name == "--data") {
             if (!takeValue(value) || value.empty()) return R::Fail("--data needs a folder");
             options.dataFolder = std::filesystem::path(std::string(value));
+        } else if (name == "--autoplay") {
+            if (!needsValue(false)) return R::Fail("--autoplay takes no value");
+            options.autoplay = true;
+        } else if (name == "--rounds") {
+            int rounds = 0;
+            if (!takeValue(value)) return R::Fail("--rounds needs a number of rounds");
+            if (!ParseWhole(value, rounds) || rounds < 1)
+                return R::Fail("--rounds needs a whole number of at least 1, not '" + std::string(value) + "'");
+            options.rounds = rounds;
         } else if (name == "--seed") {
             std::uint32_t seed = 0;
             if (!takeValue(value)) return R::Fail("--seed needs a number");
@@ -124,6 +134,8 @@ std::string UsageText() {
            "  --data DIR   data folder: preference store, log file, caches\n"
            "               (default: $XDG_DATA_HOME/hole, else ~/.local/share/hole)\n"
            "  --seed N     seed of the random number generator\n"
+           "  --autoplay   the autopilot plays rounds through the scripted pointer\n"
+           "  --rounds N   with --autoplay: stop after N rounds\n"
            "  --help       show this text\n";
 }
 
@@ -202,6 +214,9 @@ int Host::Run() {
     dataFolder_ = options_.dataFolder.empty() ? engine::Application::DefaultDataFolder() : options_.dataFolder;
     engine::Application::SetDataFolder(dataFolder_);
     Debug::SetLogFile(dataFolder_ / kLogFileName);
+    // Everything goes to the log file; the terminal shows warnings and errors only, so the
+    // status and round lines stay readable.
+    Debug::SetStderrLevel(engine::LogType::Warning);
     Debug::Log("hole: data folder " + dataFolder_.string());
 
     {
@@ -218,6 +233,11 @@ int Host::Run() {
         engine::SceneObject* root = engine::SceneObject::Create("Game");
         engine::Ref<FrameCounter> counter(root->AddComponent<FrameCounter>());
         LoadGameScene();
+        std::unique_ptr<Autopilot> autopilot;
+        if (options_.autoplay) {
+            autopilot = std::make_unique<Autopilot>(out_, Autopilot::Settings{});
+            engine.SetInputSource(autopilot->input());
+        }
 
         // The publisher's services start once the first scene stands, as the engine's
         // after-first-scene hook does on a device.
@@ -233,6 +253,10 @@ int Host::Run() {
         double nextStatus = 1.0;
         std::int64_t frame = 0;
         while (!stopRequested_.load() && (!options_.frames || frame < *options_.frames)) {
+            if (autopilot) {
+                if (options_.rounds && autopilot->roundsFinished() >= *options_.rounds) break;
+                autopilot->BeforeFrame();
+            }
             if (options_.fast) {
                 engine.Step(static_cast<float>(kFrameSeconds));
             } else {
@@ -252,6 +276,11 @@ int Host::Run() {
             }
         }
 
+        if (autopilot) {
+            out_ << "autopilot: " << autopilot->roundsFinished() << " rounds, " << autopilot->roundsWon() << " won\n";
+            engine.SetInputSource(nullptr);
+            autopilot.reset();
+        }
         engine.Quit();
         if (Mirelo::Core::IsInitialized()) Mirelo::Core::Deinitialize();
         Mirelo::Core::InitializationSucceeded().Remove(coreStarted_);

@@ -34,6 +34,9 @@ struct HostOptions {
     // Empty: the user's data directory ($XDG_DATA_HOME/hole, else ~/.local/share/hole).
     std::filesystem::path dataFolder;
     std::optional<std::uint32_t> seed;
+    // The autopilot plays (through the scripted pointer); --rounds stops it after N rounds.
+    bool autoplay = false;
+    std::optional<int> rounds;
     bool help = false;
 };
 

@@ -25,6 +25,7 @@
 #include "game/HoleSkin.h"
 #include "game/LevelDatabase.h"
 #include "game/UIEndScreen.h"
+#include "game/UILevelCompleteScreen.h"
 #include "game/UINewStickerNotification.h"
 
 ENGINE_REGISTER(EndGameScene, engine::Component);
@@ -252,8 +253,9 @@ void EndGameScene::FinishCustomerQueue(GameEvents::FinishState state) {
 }
 
 void EndGameScene::ShowLevelComplete(GameEvents::FinishState state) {
-    if (showLevelCompleteScreen) {
-        showLevelCompleteScreen(state);
+    if (GameEvents::state != GameEvents::State::COMPLETE) return;
+    if (UILevelCompleteScreen* screen = UILevelCompleteScreen::instance.Get()) {
+        screen->Show(state);
         return;
     }
     GameEvents::EnterReset(true);

@@ -74,10 +74,6 @@ public:
     // Customers that have arrived at the stall in the running end scene.
     int customersArrived = 0;
 
-    // The level-complete screen, reached through its owner when it is in the scene. Without
-    // it the end scene returns the game to the menu itself.
-    static inline std::function<void(GameEvents::FinishState)> showLevelCompleteScreen;
-
     void OnCreate() override;
     void OnDestroyed() override;
 
@@ -91,7 +87,8 @@ public:
     void OnIngredientDT(float dt, const std::string& typeName);
     void AddCoin();
     void GenerateStall();
-    // The level-complete screen for the round (or straight back to the menu without one).
+    // The level-complete screen for the round while the round is still finished (a late call
+    // after the game went on does nothing); without that screen, straight back to the menu.
     static void ShowLevelComplete(GameEvents::FinishState state);
 
     void Fields(engine::FieldVisitor& v) override;

@@ -104,6 +104,15 @@ HoleSkin* HoleSkin::nextUnlock() {
     return nullptr;
 }
 
+HoleSkin* HoleSkin::CountFinishedRound() {
+    HoleSkin* next = nextUnlock();
+    HoleSkinDatabase* database = HoleSkinDatabase::instance();
+    if (!next || !database) return nullptr;
+    for (const engine::Ref<HoleSkin>& ref : database->list)
+        if (HoleSkin* skin = ref.Get()) skin->SetNumPlays(skin->numPlays() + 1);
+    return next->isPurchaseable() ? next : nullptr;
+}
+
 void HoleSkin::Fields(engine::FieldVisitor& v) {
     PurchasableItemComponent::Fields(v);
     v("icon", icon);

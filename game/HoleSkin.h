@@ -61,6 +61,10 @@ public:
     // The first skin in database order that is neither owned, unlocked by default nor yet
     // purchaseable; null when every skin is owned or buyable.
     static HoleSkin* nextUnlock();
+    // A finished round: while some skin is still locked, every skin's play count rises by one.
+    // Returns the skin this round unlocked (the former nextUnlock whose count is now reached),
+    // or null.
+    static HoleSkin* CountFinishedRound();
 
     void Fields(engine::FieldVisitor& v) override;
 

@@ -17,6 +17,7 @@
 #include "game/Level.h"
 #include "game/LevelDatabase.h"
 #include "game/SoundManager.h"
+#include "game/UILevelCompleteScreen.h"
 #include "game/UISkinUnlockScreen.h"
 #include "services/AdManager.h"
 
@@ -261,9 +262,10 @@ engine::Routine ScreenMapGraph::FillBar(engine::Ref<engine::SceneObject> newOver
     SetBarFill(to);
     co_await engine::Seconds{2.0f};
 
-    HoleSkin* queued = takeQueuedSkin ? takeQueuedSkin() : nullptr;
-    if (queued)
+    if (HoleSkin* queued = UILevelCompleteScreen::skinQueued.Get()) {
         if (UISkinUnlockScreen* offer = UISkinUnlockScreen::instance.Get()) offer->Show(queued);
+        UILevelCompleteScreen::skinQueued = nullptr;
+    }
     if (LevelDatabase::currentLevelIndex() > 1) Tavik::Ads::AdManager::ShowInterstitial(i_Complete);
     HideInstant();
     unlockFinished = true;

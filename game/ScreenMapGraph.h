@@ -75,9 +75,6 @@ public:
     static constexpr float kNodeStep = 450.0f;
 
     static inline engine::Ref<ScreenMapGraph> instance;
-    // The skin the level-complete screen queued for the offer at the end of the unlock (taken
-    // and cleared); none without a level-complete screen.
-    static inline std::function<HoleSkin*()> takeQueuedSkin;
 
     engine::Ref<LevelDatabase> levelDatabase;
     engine::Ref<engine::SceneObject> newNotification;
