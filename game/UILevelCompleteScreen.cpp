@@ -12,6 +12,7 @@
 #include "game/GameManager.h"
 #include "game/LevelDatabase.h"
 #include "game/PlayerCharacter.h"
+#include "game/ScreenMapGraph.h"
 #include "game/SoundManager.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsManager.h"
@@ -67,7 +68,8 @@ void UILevelCompleteScreen::Show(FinishState finishState) {
 // The skin shop's unlock order is not part of the game yet: with no next skin to unlock, the
 // box is hidden and no play counts change.
 void UILevelCompleteScreen::ProcessSkinUnlock() {
-    if (unlockSkinBox) unlockSkinBox->SetActive(false);
+    if (unlockSkinBox) unlockSkinBox->SetActive(HoleSkin::nextUnlock() != nullptr);
+    if (HoleSkin* unlocked = HoleSkin::CountFinishedRound()) skinQueued = unlocked;
 }
 
 void UILevelCompleteScreen::OnFrame() {
@@ -122,7 +124,14 @@ void UILevelCompleteScreen::Finish() {
     if (state == FinishState::WIN) {
         TavikAnalytics::SlabwellAnalyticsManager::OnLevelComplete();
         LevelDatabase::AdvanceCurrentLevel();
-        // The level map is not part of the game yet: the reset follows at once.
+        // The level map shows the unlock of the next level and returns to the menu itself.
+        LevelDatabase* levels = LevelDatabase::instance();
+        ScreenMapGraph* map = ScreenMapGraph::instance.Get();
+        if (map && levels && LevelDatabase::currentLevelIndex() < static_cast<int>(levels->list.size()) - 1) {
+            HideScreen();
+            map->PlayLevelUnlockedAnimation();
+            return;
+        }
     } else if (LevelDatabase::currentLevelIndex() > 1) {
         Tavik::Ads::AdManager::ShowInterstitial(i_Complete, false);
     }
