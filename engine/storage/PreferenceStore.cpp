@@ -753,7 +753,7 @@ void PreferenceStore::DeleteAll() {
 
 bool PreferenceStore::FlushFrame() {
     std::lock_guard lock(mutex_);
-    return FlushLocked();
+    return FlushLocked(/*waitForCheckpointer=*/false);
 }
 
 bool PreferenceStore::Save() {
@@ -778,7 +778,7 @@ bool PreferenceStore::Save() {
     return true;
 }
 
-bool PreferenceStore::FlushLocked() {
+bool PreferenceStore::FlushLocked(bool waitForCheckpointer) {
     State& s = *state_;
     if (!s.clearAll && s.dirty.empty()) return true;
     if (!s.backend) {
@@ -788,10 +788,14 @@ bool PreferenceStore::FlushLocked() {
     }
 
     Backend& backend = *s.backend;
-    // The checkpointer is restarting the log: the changes go with the next frame, and nothing
-    // failed. The frame thread never waits for it.
-    std::unique_lock writing(backend.writeMutex, std::try_to_lock);
-    if (!writing) return false;
+    // The checkpointer is restarting the log: a frame's changes go with the next frame, and
+    // nothing failed. The frame thread never waits for it.
+    std::unique_lock writing(backend.writeMutex, std::defer_lock);
+    if (waitForCheckpointer) {
+        writing.lock();
+    } else if (!writing.try_lock()) {
+        return false;
+    }
 
     sqlite3* db = backend.db.get();
     std::string failure;

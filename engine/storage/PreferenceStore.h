@@ -116,7 +116,9 @@ private:
     void Set(std::string_view key, const T& value);
     template <class T>
     T Get(std::string_view key, T defaultValue) const;
-    bool FlushLocked();
+    // A frame write never waits for the checkpointer (`waitForCheckpointer` false); Save, the
+    // destructor and SetCurrent do, so that what they write is never left pending.
+    bool FlushLocked(bool waitForCheckpointer = true);
 
     mutable std::mutex mutex_;
     std::unique_ptr<State> state_;
