@@ -44,11 +44,16 @@ Autopilot::Autopilot(std::ostream& out, Settings settings) : out_(out), settings
     pressPoint_ = {engine::Screen::width() * 0.5f, engine::Screen::height() * 0.4f};
     complete_ = GameEvents::onLevelComplete.Add([this](GameEvents::FinishState f) { OnRoundEnd(static_cast<int>(f)); });
     reset_ = GameEvents::onReset.Add([this] { OnReset(); });
+    gameplay_ = GameEvents::onEnterGameplay.Add([this] {
+        if (playSeconds_ == 0) Snapshot("start");
+    });
+    if (!settings_.snapshots.empty()) std::filesystem::create_directories(settings_.snapshots);
 }
 
 Autopilot::~Autopilot() {
     GameEvents::onLevelComplete.Remove(complete_);
     GameEvents::onReset.Remove(reset_);
+    GameEvents::onEnterGameplay.Remove(gameplay_);
 }
 
 void Autopilot::OnRoundEnd(int finishState) {
@@ -65,6 +70,7 @@ void Autopilot::OnRoundEnd(int finishState) {
                   reviveUsed_ ? "used" : "not used");
     line_ = text;
     hash_ = RoundHash();
+    Snapshot("end");
     reward_ = "none";
     roundOver_ = true;
     if (state == GameEvents::FinishState::WIN) ++roundsWon_;
@@ -78,6 +84,22 @@ void Autopilot::OnReset() {
     reviveUsed_ = false;
     triedMultiply_ = false;
     completeFrames_ = 0;
+    playSeconds_ = 0;
+}
+
+void Autopilot::EverySecond() {
+    if (GameEvents::state != GameEvents::State::PLAYING) return;
+    ++playSeconds_;
+    char moment[32];
+    std::snprintf(moment, sizeof moment, "t%03d", playSeconds_);
+    Snapshot(moment);
+}
+
+void Autopilot::Snapshot(const char* moment) {
+    if (settings_.snapshots.empty()) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "round-%03d-%s.png", roundsFinished_ + 1, moment);
+    WriteSnapshot(settings_.snapshots / name);
 }
 
 bool Autopilot::TapWhenUp(engine::UIButton* button) {

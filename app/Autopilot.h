@@ -12,6 +12,7 @@
 // Main thread only: the host calls BeforeFrame before each frame it runs.
 
 #include <cstdint>
+#include <filesystem>
 #include <iosfwd>
 #include <string>
 
@@ -34,6 +35,8 @@ public:
         bool watchRevive = true;
         // Try the multiplied reward first (a video), then the plain one.
         bool multiplyReward = true;
+        // Not empty: snapshots of the camera's view go here.
+        std::filesystem::path snapshots;
     };
 
     Autopilot(std::ostream& out, Settings settings);
@@ -44,6 +47,8 @@ public:
     engine::InputSource* input() { return &input_; }
     // Decides this frame's finger: a tap on a button, or the joystick.
     void BeforeFrame();
+    // Once per second of game time (a snapshot while a round is played).
+    void EverySecond();
 
     int roundsFinished() const { return roundsFinished_; }
     int roundsWon() const { return roundsWon_; }
@@ -53,6 +58,7 @@ private:
     bool TapWhenUp(engine::UIButton* button);
     void OnRoundEnd(int finishState);
     void OnReset();
+    void Snapshot(const char* moment);
 
     std::ostream& out_;
     Settings settings_;
@@ -72,7 +78,8 @@ private:
     std::string hash_;
     int roundsFinished_ = 0;
     int roundsWon_ = 0;
-    engine::Subscription complete_, reset_;
+    engine::Subscription complete_, reset_, gameplay_;
+    int playSeconds_ = 0;
 };
 
 }  // namespace hole

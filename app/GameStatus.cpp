@@ -5,6 +5,12 @@
 #include <cstring>
 
 #include "engine/log/Debug.h"
+#include "engine/math/Rect.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
+#include "engine/resources/Files.h"
+#include "framework/util/CameraUtility.h"
 #include "engine/resources/Application.h"
 #include "engine/resources/SceneFile.h"
 #include "framework/data/BaseScriptableTypeQuantity.h"
@@ -135,6 +141,30 @@ std::string RoundHash() {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(d.h));
     return text;
+}
+
+bool WriteSnapshot(const std::filesystem::path& file, int width, int height) {
+    engine::Camera* camera = CameraUtility::mainCamera();
+    if (!camera) {
+        engine::Debug::LogError("hole: no main camera to take a snapshot with");
+        return false;
+    }
+    auto target = std::make_shared<engine::RenderTexture>(width, height, 24);
+    std::shared_ptr<engine::RenderTexture> previousTarget = camera->targetTexture;
+    camera->targetTexture = target;
+    camera->Render();
+    camera->targetTexture = previousTarget;
+    std::shared_ptr<engine::RenderTexture> previousActive = engine::RenderTexture::active();
+    engine::RenderTexture::SetActive(target);
+    engine::Texture2D picture(width, height, engine::TextureFormat::RGBA32, false);
+    picture.ReadPixels(engine::Rect(0, 0, static_cast<float>(width), static_cast<float>(height)), 0, 0, false);
+    engine::RenderTexture::SetActive(previousActive);
+    const std::vector<std::uint8_t> png = picture.EncodeToPNG();
+    if (auto written = engine::Files::WriteBytes(file, png); !written) {
+        engine::Debug::LogError("hole: snapshot " + file.string() + " not written: " + written.error());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace hole

@@ -111,6 +111,9 @@ engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> a
             if (!ParseWhole(value, rounds) || rounds < 1)
                 return R::Fail("--rounds needs a whole number of at least 1, not '" + std::string(value) + "'");
             options.rounds = rounds;
+        } else if (name == "--snapshots") {
+            if (!takeValue(value) || value.empty()) return R::Fail("--snapshots needs a folder");
+            options.snapshots = std::filesystem::path(std::string(value));
         } else if (name == "--seed") {
             std::uint32_t seed = 0;
             if (!takeValue(value)) return R::Fail("--seed needs a number");
@@ -136,6 +139,8 @@ std::string UsageText() {
            "  --seed N     seed of the random number generator\n"
            "  --autoplay   the autopilot plays rounds through the scripted pointer\n"
            "  --rounds N   with --autoplay: stop after N rounds\n"
+           "  --snapshots DIR  with --autoplay: the camera's view as PNG at each round's start\n"
+           "               and end and once per second of play\n"
            "  --help       show this text\n";
 }
 
@@ -235,7 +240,9 @@ int Host::Run() {
         LoadGameScene();
         std::unique_ptr<Autopilot> autopilot;
         if (options_.autoplay) {
-            autopilot = std::make_unique<Autopilot>(out_, Autopilot::Settings{});
+            Autopilot::Settings settings;
+            settings.snapshots = options_.snapshots;
+            autopilot = std::make_unique<Autopilot>(out_, settings);
             engine.SetInputSource(autopilot->input());
         }
 
@@ -271,6 +278,7 @@ int Host::Run() {
             // The clocks sum sixtieths in double precision; the tolerance keeps second 1 at
             // frame 60 rather than 61.
             if (engine::Time::timeAsDouble() + 1e-6 >= nextStatus) {
+                if (autopilot) autopilot->EverySecond();
                 PrintStatus(counter ? counter->frames() : frame);
                 nextStatus = std::floor(engine::Time::timeAsDouble() + 1e-6) + 1.0;
             }

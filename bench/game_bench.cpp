@@ -3,14 +3,16 @@
 // HUD and timer, the runners), with the median and 99th percentile of the frame time and the
 // heap allocations per frame: over all frames, and over the frames in which nothing fell in
 // (the steady frames, target 0). The level is laid out afresh, outside the timing, whenever a
-// round ends.
+// round ends. Then whole rounds of the largest level played by the autopilot.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <sstream>
 #include <vector>
 
+#include "app/Autopilot.h"
 #include "bench/AllocationCounter.h"
 #include "engine/input/Input.h"
 #include "engine/log/Debug.h"
@@ -123,6 +125,52 @@ void BM_RoundFrame(benchmark::State& state) {
 }
 // Level index 4 is the largest level (152 objects); 0 the smallest (38), for comparison.
 BENCHMARK(BM_RoundFrame)->Arg(4)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// Whole rounds of the largest level played by the autopilot as fast as the machine allows
+// (each frame 1/60 s of game time): rounds per second, and the frame cost over those rounds.
+void BM_AutopilotRoundLargestLevel(benchmark::State& state) {
+    engine::Debug::SetStderrLevel(engine::LogType::Error);
+    engine::Engine engine(engine::ClockMode::Manual);
+    engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
+    (void)engine::Layers::LoadFromFile(engine::Application::assetsFolder() / "project.json");
+    engine::Random::InitState(7);
+    std::ostringstream lines;
+    hole::Autopilot autopilot(lines, hole::Autopilot::Settings{});
+    engine.SetInputSource(autopilot.input());
+    GameEvents::state = GameEvents::State::INIT;
+    if (!engine::SceneFile::Load(engine::Application::assetsFolder() / "scenes" / "game.scene.json")) {
+        state.SkipWithError("the game scene does not load");
+        return;
+    }
+    std::vector<double> micros;
+    micros.reserve(1 << 18);
+    long frames = 0;
+    for (auto _ : state) {
+        // Every round on the largest level: the level index goes back to it before each.
+        LevelDatabase::SetCurrentLevelIndex(4);
+        if (GameEvents::state != GameEvents::State::INIT) {
+            GameEvents::state = GameEvents::State::PLAYING;
+            GameEvents::EnterReset(true);
+        }
+        const int target = autopilot.roundsFinished() + 1;
+        while (autopilot.roundsFinished() < target && frames < 5'000'000) {
+            autopilot.BeforeFrame();
+            const auto start = std::chrono::steady_clock::now();
+            engine.Step(1.0f / 60.0f);
+            const auto end = std::chrono::steady_clock::now();
+            if (micros.size() < micros.capacity())
+                micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+            ++frames;
+        }
+    }
+    engine.SetInputSource(nullptr);
+    state.counters["rounds_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_round"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["median_us"] = Percentile(micros, 0.5);
+    state.counters["p99_us"] = Percentile(micros, 0.99);
+    state.counters["won"] = static_cast<double>(autopilot.roundsWon());
+}
+BENCHMARK(BM_AutopilotRoundLargestLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

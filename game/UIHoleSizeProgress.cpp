@@ -7,6 +7,7 @@
 #include "game/GenericObjectGroup.h"
 #include "game/HoleSkin.h"
 #include "game/Level.h"
+#include "game/LevelDatabase.h"
 #include "game/PlayerCharacter.h"
 #include "services/ABTestManager.h"
 
@@ -49,7 +50,7 @@ namespace {
 // The level of the round on the board; the saved current level before any layout.
 Level* RoundLevel() {
     if (Level* level = GameManager::currentObjectGroupLevel.Get()) return level;
-    return GameManager::currentLevel();
+    return LevelDatabase::instance() ? GameManager::currentLevel() : nullptr;
 }
 
 }  // namespace

@@ -57,7 +57,14 @@ std::span<const engine::EnumEntry> EnumNamesOf(DamageType);
 // stale timer can never cut a later effect short.
 class DamageableAffects {
 public:
-    enum class Type : std::int32_t { ICED = 0, ON_FIRE = 1, STUNNED = 2, WEAKENED = 3, SLOWED = 4, POISONED = 5 };
+    enum class Type : std::int32_t {
+        ICED = 0,
+        ON_FIRE = 1,
+        STUNNED = 2,
+        WEAKENED = 3,
+        SLOWED = 4,
+        POISONED = 5
+    };
 
     struct Affector {
         engine::Ref<Tavik::Core::Entity> dealer;
@@ -166,7 +173,8 @@ public:
     // Refused (false, nothing raised) while dead or invincible. Otherwise health falls by
     // `amount` (a negative amount heals, up to the maximum), onValueChanged and onTakeDamage
     // are raised, then onDeath when health reached 0. True when this hit left health at 0.
-    bool TakeDamage(double amount, engine::SceneObject* attacker = nullptr, DamageType type = DamageType::DEFAULT);
+    bool TakeDamage(double amount, engine::SceneObject* attacker = nullptr,
+                    DamageType type = DamageType::DEFAULT);
     // floor(time / frequency) ticks, one every `frequency` seconds of real time, each dealing
     // time x dps / ticks. A source whose series still runs gets the new ticks added to it at
     // its own strength. Nothing happens for no tick at all, or for a frequency that is not a

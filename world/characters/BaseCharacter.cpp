@@ -98,11 +98,15 @@ void BaseCharacter::OnCreate() {
     if (Damageable* hp = health()) {
         engine::Ref<BaseCharacter> self(this);
         hp->GetPosition = [self] { return self ? self->transform()->position() : engine::Vector3::zero(); };
-        hp->GetDamageEffectPosition = [self] { return self ? self->positionHead() : engine::Vector3::zero(); };
+        hp->GetDamageEffectPosition = [self] {
+            return self ? self->positionHead() : engine::Vector3::zero();
+        };
         hp->GetDamageNumberPosition = [self] {
             return self ? self->positionAboveCharacter() : engine::Vector3::zero();
         };
-        hp->GetDamageNumberColor = [self] { return self ? self->damageNumberColor : engine::Color(1, 0, 0, 1); };
+        hp->GetDamageNumberColor = [self] {
+            return self ? self->damageNumberColor : engine::Color(1, 0, 0, 1);
+        };
         hp->onDeath.Add(this, [this] { OnDeath(); });
         hp->SetMaxHealth(baseHealth, true);
     }
@@ -154,9 +158,10 @@ float BaseCharacter::speed() const {
 
 UnsafeStatCollection BaseCharacter::finalStats() const {
     UnsafeStatCollection stats = combinedStats ? combinedStats->stats() : UnsafeStatCollection();
-    stats.SetStat("damage", stats.GetStatValue("damage") * (1.0 + stats.GetStatValue("damage.boost") / 100.0));
-    stats.SetStat("health",
-                  (stats.GetStatValue("health") + baseHealth) * (1.0 + stats.GetStatValue("health.boost") / 100.0));
+    stats.SetStat("damage",
+                  stats.GetStatValue("damage") * (1.0 + stats.GetStatValue("damage.boost") / 100.0));
+    stats.SetStat("health", (stats.GetStatValue("health") + baseHealth) *
+                                (1.0 + stats.GetStatValue("health.boost") / 100.0));
     return stats;
 }
 
@@ -177,23 +182,49 @@ engine::Transform* BaseCharacter::Bone(engine::HumanBodyBones bone) const {
     return transform();
 }
 
-engine::Vector3 BaseCharacter::BonePosition(engine::HumanBodyBones bone) const { return Bone(bone)->position(); }
+engine::Vector3 BaseCharacter::BonePosition(engine::HumanBodyBones bone) const {
+    return Bone(bone)->position();
+}
 
 engine::Vector3 BaseCharacter::positionAboveCharacter() const {
     return transform()->position() + engine::Vector3::up() * 2.0f;
 }
-engine::Vector3 BaseCharacter::positionHead() const { return BonePosition(engine::HumanBodyBones::Head); }
-engine::Vector3 BaseCharacter::positionBody() const { return BonePosition(engine::HumanBodyBones::Spine); }
-engine::Vector3 BaseCharacter::positionLeftHand() const { return BonePosition(engine::HumanBodyBones::LeftHand); }
-engine::Vector3 BaseCharacter::positionRightHand() const { return BonePosition(engine::HumanBodyBones::RightHand); }
-engine::Vector3 BaseCharacter::positionLeftFoot() const { return BonePosition(engine::HumanBodyBones::LeftFoot); }
-engine::Vector3 BaseCharacter::positionRightFoot() const { return BonePosition(engine::HumanBodyBones::RightFoot); }
-engine::Transform* BaseCharacter::transformHead() const { return Bone(engine::HumanBodyBones::Head); }
-engine::Transform* BaseCharacter::transformBody() const { return Bone(engine::HumanBodyBones::Spine); }
-engine::Transform* BaseCharacter::transformLeftHand() const { return Bone(engine::HumanBodyBones::LeftHand); }
-engine::Transform* BaseCharacter::transformRightHand() const { return Bone(engine::HumanBodyBones::RightHand); }
-engine::Transform* BaseCharacter::transformLeftFoot() const { return Bone(engine::HumanBodyBones::LeftFoot); }
-engine::Transform* BaseCharacter::transformRightFoot() const { return Bone(engine::HumanBodyBones::RightFoot); }
+engine::Vector3 BaseCharacter::positionHead() const {
+    return BonePosition(engine::HumanBodyBones::Head);
+}
+engine::Vector3 BaseCharacter::positionBody() const {
+    return BonePosition(engine::HumanBodyBones::Spine);
+}
+engine::Vector3 BaseCharacter::positionLeftHand() const {
+    return BonePosition(engine::HumanBodyBones::LeftHand);
+}
+engine::Vector3 BaseCharacter::positionRightHand() const {
+    return BonePosition(engine::HumanBodyBones::RightHand);
+}
+engine::Vector3 BaseCharacter::positionLeftFoot() const {
+    return BonePosition(engine::HumanBodyBones::LeftFoot);
+}
+engine::Vector3 BaseCharacter::positionRightFoot() const {
+    return BonePosition(engine::HumanBodyBones::RightFoot);
+}
+engine::Transform* BaseCharacter::transformHead() const {
+    return Bone(engine::HumanBodyBones::Head);
+}
+engine::Transform* BaseCharacter::transformBody() const {
+    return Bone(engine::HumanBodyBones::Spine);
+}
+engine::Transform* BaseCharacter::transformLeftHand() const {
+    return Bone(engine::HumanBodyBones::LeftHand);
+}
+engine::Transform* BaseCharacter::transformRightHand() const {
+    return Bone(engine::HumanBodyBones::RightHand);
+}
+engine::Transform* BaseCharacter::transformLeftFoot() const {
+    return Bone(engine::HumanBodyBones::LeftFoot);
+}
+engine::Transform* BaseCharacter::transformRightFoot() const {
+    return Bone(engine::HumanBodyBones::RightFoot);
+}
 
 // ---- 5. Turning, teleporting, animation, freezing ---------------------------------------
 
@@ -202,7 +233,9 @@ void BaseCharacter::LookAt(engine::Vector3 target) {
     transform()->LookAt(engine::Vector3(target.x, own.y, target.z), engine::Vector3::up());
 }
 
-void BaseCharacter::Teleport(engine::Vector3 pos) { transform()->SetPosition(pos); }
+void BaseCharacter::Teleport(engine::Vector3 pos) {
+    transform()->SetPosition(pos);
+}
 
 void BaseCharacter::PlayAnimation(const std::string& type, float speed, bool overrideCurrentForce,
                                   Callback onAnimationComplete, Callback onAnimationHit) {
@@ -211,7 +244,8 @@ void BaseCharacter::PlayAnimation(const std::string& type, float speed, bool ove
                             std::move(onAnimationHit));
 }
 
-void BaseCharacter::PlayAnimation(const std::string& type, Callback onAnimationComplete, Callback onAnimationHit) {
+void BaseCharacter::PlayAnimation(const std::string& type, Callback onAnimationComplete,
+                                  Callback onAnimationHit) {
     if (CharacterAnimation* anim = animation.Get())
         anim->PlayAnimation(type, std::move(onAnimationComplete), std::move(onAnimationHit));
 }

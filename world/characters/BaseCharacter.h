@@ -159,7 +159,8 @@ public:
     // Forwarded to `animation`; nothing without one.
     virtual void PlayAnimation(const std::string& type, float speed = 1.0f, bool overrideCurrentForce = true,
                                Callback onAnimationComplete = {}, Callback onAnimationHit = {});
-    virtual void PlayAnimation(const std::string& type, Callback onAnimationComplete, Callback onAnimationHit = {});
+    virtual void PlayAnimation(const std::string& type, Callback onAnimationComplete,
+                               Callback onAnimationHit = {});
     virtual bool IsPlayingAnimation(const std::string& type) const;
     // Hooked to the health module's death; nothing here.
     virtual void OnDeath() {}

@@ -53,13 +53,16 @@ void BasePlayerCharacter::LookAt(engine::Vector3 target) {
     transform()->SetRotation(engine::Quaternion::LookRotation(direction, engine::Vector3::up()));
 }
 
-void BasePlayerCharacter::Teleport(engine::Vector3 pos) { transform()->SetPosition(pos); }
+void BasePlayerCharacter::Teleport(engine::Vector3 pos) {
+    transform()->SetPosition(pos);
+}
 
 void BasePlayerCharacter::OnDeath() {
     const std::uint64_t death = ++deathCount_;
     engine::Ref<BasePlayerCharacter> self(this);
     auto respawnIfStillThisDeath = [self, death] {
-        if (BasePlayerCharacter* player = self.Get(); player && player->deathCount_ == death) player->Respawn();
+        if (BasePlayerCharacter* player = self.Get(); player && player->deathCount_ == death)
+            player->Respawn();
     };
 
     float clipSeconds = -1.0f;  // below 0: no clip will play
@@ -81,7 +84,9 @@ void BasePlayerCharacter::SetFrozen(bool frozen, std::optional<engine::Vector3> 
     if (engine::SceneObject* marker = frozenMarker.Get()) marker->SetActive(frozen);
 }
 
-void BasePlayerCharacter::OnAppQuit() { Save(); }
+void BasePlayerCharacter::OnAppQuit() {
+    Save();
+}
 
 void BasePlayerCharacter::OnAppPause(bool paused) {
     if (paused) Save();

@@ -22,7 +22,9 @@ void CharacterAnimation::OnCreate() {
     for (AnimationData& data : preset->animations) data.Initialize(animator.Get());
 }
 
-void CharacterAnimation::OnStart() { PlayMovementAnimation(); }
+void CharacterAnimation::OnStart() {
+    PlayMovementAnimation();
+}
 
 void CharacterAnimation::PlayMovementAnimation() {
     if (forcePlaying) return;
@@ -43,14 +45,16 @@ void CharacterAnimation::PlayAnimation(const std::string& type, float speed, boo
                                     std::move(onAnimationHit));
 }
 
-void CharacterAnimation::PlayAnimation(const std::string& type, Callback onAnimationComplete, Callback onAnimationHit) {
+void CharacterAnimation::PlayAnimation(const std::string& type, Callback onAnimationComplete,
+                                       Callback onAnimationHit) {
     noReturnToMovement = false;
     GenericAnimation::PlayAnimation(type, std::move(onAnimationComplete), std::move(onAnimationHit));
 }
 
 void CharacterAnimation::PlayAnimationWithNoReturnToMovement(const std::string& type, float speed,
                                                              bool overrideCurrentAnimation,
-                                                             Callback onAnimationComplete, Callback onAnimationHit) {
+                                                             Callback onAnimationComplete,
+                                                             Callback onAnimationHit) {
     noReturnToMovement = true;
     GenericAnimation::PlayAnimation(type, speed, overrideCurrentAnimation, std::move(onAnimationComplete),
                                     std::move(onAnimationHit));

@@ -35,10 +35,11 @@ public:
     void CancelAnimation() override;
     void PlayAnimation(const std::string& type, float speed = 1.0f, bool overrideCurrentForce = true,
                        Callback onAnimationComplete = {}, Callback onAnimationHit = {}) override;
-    void PlayAnimation(const std::string& type, Callback onAnimationComplete, Callback onAnimationHit = {}) override;
+    void PlayAnimation(const std::string& type, Callback onAnimationComplete,
+                       Callback onAnimationHit = {}) override;
     void PlayAnimationWithNoReturnToMovement(const std::string& type, float speed = 1.0f,
-                                             bool overrideCurrentAnimation = true, Callback onAnimationComplete = {},
-                                             Callback onAnimationHit = {});
+                                             bool overrideCurrentAnimation = true,
+                                             Callback onAnimationComplete = {}, Callback onAnimationHit = {});
     // Clears noReturnToMovement and returns to movement at once.
     virtual void AllowReturnToMovement();
 

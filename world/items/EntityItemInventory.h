@@ -9,12 +9,10 @@
 #include <string>
 
 #include "engine/serialization/Json.h"
-
 #include "framework/persistence/EntityModule.h"
 
 class EntityItemInventory : public Tavik::Core::EntityModule {
 public:
-
     std::string saveKey() override { return "itemInventory"; }
     engine::JsonNode SerializeJSON() override { return keptRecord_; }
     void DeserializeJSON(const engine::JsonNode& data) override { keptRecord_ = data; }

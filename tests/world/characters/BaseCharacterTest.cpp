@@ -2,8 +2,6 @@
 // final stats, the speed formula, freezing, turning, the wait for its animation and the body
 // parts of a character with and without a rig.
 
-#include "world/characters/BaseCharacter.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +10,7 @@
 
 #include "engine/types/Types.h"
 #include "tests/world/characters/CharacterFixture.h"
+#include "world/characters/BaseCharacter.h"
 #include "world/characters/CharacterActivities.h"
 #include "world/characters/CharacterCosmetics.h"
 #include "world/characters/CharacterHoldObjects.h"
@@ -53,15 +52,18 @@ TEST_F(BaseCharacterTest, FlagsCreateTheirModulesInTheCreationOrderWithHealthLas
         {"every flag (the defaults)",
          [](BaseCharacter&) {},
          {"CharacterActivities", "CharacterHoldObjects", "CharacterDialog", "EntityCurrencyInventory",
-          "EntityItemInventory", "EntityResourceInventory", "CharacterEquipment", "Tavik::Core::EntityLevelXP",
-          "EntitySkillCollection", "CharacterCosmetics", "CharacterRagdoll", "Tavik::Core::Damageable"}},
+          "EntityItemInventory", "EntityResourceInventory", "CharacterEquipment",
+          "Tavik::Core::EntityLevelXP", "EntitySkillCollection", "CharacterCosmetics", "CharacterRagdoll",
+          "Tavik::Core::Damageable"}},
         {"no flag", [](BaseCharacter& c) { ClearFlags(c); }, {"Tavik::Core::Damageable"}},
         {"the hole's inventories",
          [](BaseCharacter& c) {
              ClearFlags(c);
-             c.useResourceInventoryModule = c.useCurrencyInventoryModule = c.useCharacterCosmeticsModule = true;
+             c.useResourceInventoryModule = c.useCurrencyInventoryModule = c.useCharacterCosmeticsModule =
+                 true;
          },
-         {"EntityCurrencyInventory", "EntityResourceInventory", "CharacterCosmetics", "Tavik::Core::Damageable"}},
+         {"EntityCurrencyInventory", "EntityResourceInventory", "CharacterCosmetics",
+          "Tavik::Core::Damageable"}},
         {"item before resource",
          [](BaseCharacter& c) {
              ClearFlags(c);
@@ -128,11 +130,11 @@ TEST_F(BaseCharacterTest, FinalStatsAndMaximumHealthFollowTheEquipmentAndSkillSt
         double maxHealth, finalDamage;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 100, 0},          // nothing worn: baseHealth
-        {20, 50, 0, 0, 0, 180, 0},        // (100 + 20) x 1.5
-        {20, 0, 0, 0, 30, 150, 0},        // equipment and skills add up
-        {0, -50, 10, 0, 0, 50, 10},       // a negative boost shrinks
-        {0, 0, 10, 25, 0, 100, 12.5},     // 10 x 1.25
+        {0, 0, 0, 0, 0, 100, 0},       // nothing worn: baseHealth
+        {20, 50, 0, 0, 0, 180, 0},     // (100 + 20) x 1.5
+        {20, 0, 0, 0, 30, 150, 0},     // equipment and skills add up
+        {0, -50, 10, 0, 0, 50, 10},    // a negative boost shrinks
+        {0, 0, 10, 25, 0, 100, 12.5},  // 10 x 1.25
         {0, 0, 8, 100, 0, 100, 16},
     };
     for (const Case& c : cases) {
@@ -166,12 +168,9 @@ TEST_F(BaseCharacterTest, SpeedMultipliesBaseModifiersStatBoostAndTheLowestSlow)
         float speed;
     };
     const std::vector<Case> cases = {
-        {5, 1, 0, {}, 5},
-        {5, 1, 25, {}, 6.25f},
-        {5, 1, 25, {0.5}, 3.125f},
-        {5, 1, 0, {0.5, 0.2, 0.8}, 1.0f},  // the lowest slow counts
-        {4, 0.5f, 50, {}, 3},
-        {5, 1, -100, {}, 0},
+        {5, 1, 0, {}, 5},          {5, 1, 25, {}, 6.25f},
+        {5, 1, 25, {0.5}, 3.125f}, {5, 1, 0, {0.5, 0.2, 0.8}, 1.0f},  // the lowest slow counts
+        {4, 0.5f, 50, {}, 3},      {5, 1, -100, {}, 0},
     };
     for (const Case& c : cases) {
         auto* character = Make<GameCharacter>("npc", [&](GameCharacter& g) {
@@ -181,8 +180,10 @@ TEST_F(BaseCharacterTest, SpeedMultipliesBaseModifiersStatBoostAndTheLowestSlow)
         character->equipment->stats.AddStat("speed.boost", c.speedBoost);
         int source = 0;
         for (double slow : c.slows)
-            character->health()->affects.ApplyAffect(nullptr, Type::SLOWED, 3, slow, "s" + std::to_string(source++));
-        EXPECT_FLOAT_EQ(character->speed(), c.speed) << c.baseSpeed << " " << c.speedBoost << " " << c.slows.size();
+            character->health()->affects.ApplyAffect(nullptr, Type::SLOWED, 3, slow,
+                                                     "s" + std::to_string(source++));
+        EXPECT_FLOAT_EQ(character->speed(), c.speed)
+            << c.baseSpeed << " " << c.speedBoost << " " << c.slows.size();
         engine::DestroyImmediate(character->sceneObject());
     }
 }
@@ -202,7 +203,8 @@ TEST_F(BaseCharacterTest, ActionsWaitForTheAnimationAndRunAtStartInOrder) {
     engine::SceneObject* object = engine::SceneObject::Create("npc");
     engine::SceneObject* rig = MakeRig("Rig");
     rig->transform()->SetParent(object->transform(), false);
-    auto* character = Make<GameCharacter>("npc", [](GameCharacter&) {}, object);
+    auto* character = Make<GameCharacter>(
+        "npc", [](GameCharacter&) {}, object);
     std::vector<int> ran;
     character->DoWhenCharacterAnimationIsSet([&] { ran.push_back(1); });
     character->DoWhenCharacterAnimationIsSet([&] {
@@ -232,7 +234,8 @@ TEST_F(BaseCharacterTest, WithoutAnAnimationTheErrorIsLoggedAndActionsKeepWaitin
 
 TEST_F(BaseCharacterTest, BodyPartsReadTheRigsBones) {
     engine::SceneObject* object = MakeRig("npc");
-    auto* character = Make<GameCharacter>("npc", [](GameCharacter&) {}, object);
+    auto* character = Make<GameCharacter>(
+        "npc", [](GameCharacter&) {}, object);
     Frames(1);
     object->transform()->SetPosition({1, 0, 1});
     EXPECT_EQ(character->transformHead()->sceneObject()->name, "Head");
@@ -244,7 +247,8 @@ TEST_F(BaseCharacterTest, BodyPartsReadTheRigsBones) {
 
 TEST_F(BaseCharacterTest, FreezingStopsTheMovementAnimationBothWaysAndTurnsAtOwnHeight) {
     engine::SceneObject* object = MakeRig("npc");
-    auto* character = Make<GameCharacter>("npc", [](GameCharacter&) {}, object);
+    auto* character = Make<GameCharacter>(
+        "npc", [](GameCharacter&) {}, object);
     Frames(1);
     engine::Animator* animator = object->GetComponent<engine::Animator>();
     animator->SetFloat("Speed", 3);

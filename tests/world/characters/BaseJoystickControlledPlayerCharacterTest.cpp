@@ -1,8 +1,6 @@
 // The joystick player: movement relative to the camera while the pointer is held, the speed
 // that counts twice, the ground height, and what stops it (frozen, dead).
 
-#include "world/characters/BaseJoystickControlledPlayerCharacter.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/render/Camera.h"
 #include "tests/world/characters/CharacterFixture.h"
+#include "world/characters/BaseJoystickControlledPlayerCharacter.h"
 
 namespace worldtest {
 namespace {

@@ -2,8 +2,6 @@
 // (every saving module, a save asked for during the load, pause, focus, quit, a killed
 // process), freezing with its marker, and death and respawn with and without a death clip.
 
-#include "world/characters/BasePlayerCharacter.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "engine/serialization/Json.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/world/characters/CharacterFixture.h"
+#include "world/characters/BasePlayerCharacter.h"
 #include "world/characters/CharacterCosmetics.h"
 #include "world/items/CharacterEquipment.h"
 #include "world/items/EntityItemInventory.h"
@@ -61,7 +60,8 @@ void TracingLevelXP::Note(std::string entry) {
 struct TracingPlayer : BasePlayerCharacter {
     void OnStatsChanged() override {
         BasePlayerCharacter::OnStatsChanged();
-        TracingLevelXP::Note("stats applied, max health " + std::to_string(static_cast<int>(health()->maxHealth)));
+        TracingLevelXP::Note("stats applied, max health " +
+                             std::to_string(static_cast<int>(health()->maxHealth)));
     }
 };
 
@@ -71,18 +71,21 @@ TEST_F(BasePlayerCharacterTest, CreationPublishesFirstThenModulesLoadHealthAndSt
     std::vector<std::string> trace;
     gTrace = &trace;
     Prefs().SetString("hole.saveData", R"({"levelxp":{"level":3,"xp":1}})");
-    BasePlayerCharacter::DoWhenLocalPlayerExists([&] { trace.push_back("player action queued before creation"); });
+    BasePlayerCharacter::DoWhenLocalPlayerExists(
+        [&] { trace.push_back("player action queued before creation"); });
 
     engine::SceneObject* object = MakeRig("hole");
     object->transform()->SetPosition({4, 0, 2});
     auto* player = Make<TracingPlayer>(
-        "hole", [](TracingPlayer& p) { p.levelXP = p.sceneObject()->AddComponent<TracingLevelXP>(); }, object);
+        "hole", [](TracingPlayer& p) { p.levelXP = p.sceneObject()->AddComponent<TracingLevelXP>(); },
+        object);
     EXPECT_EQ(BasePlayerCharacter::localPlayer.Get(), player);
     EXPECT_EQ(player->spawnPosition, engine::Vector3(4, 0, 2));
     EXPECT_EQ(player->levelXP->level, 3);
     player->DoWhenCharacterAnimationIsSet([&] { trace.push_back("animation action"); });
     // Queued after creation: the player exists, so it runs at once.
-    BasePlayerCharacter::DoWhenLocalPlayerExists([&] { trace.push_back("player action queued after creation"); });
+    BasePlayerCharacter::DoWhenLocalPlayerExists(
+        [&] { trace.push_back("player action queued after creation"); });
     Frames(1);
     gTrace = nullptr;
 
@@ -114,7 +117,8 @@ void FillEveryModule(BasePlayerCharacter& player) {
     player.currencies->Get("money")->Set(1250);
     player.resourceInventory->AddAmount(ResourceReference("wood"), 7);
     player.levelXP->SetXP(15);
-    player.itemInventory->DeserializeJSON(engine::JsonNode::parse(R"({"slots":[{"slot":0,"item":"sword"}]})"));
+    player.itemInventory->DeserializeJSON(
+        engine::JsonNode::parse(R"({"slots":[{"slot":0,"item":"sword"}]})"));
     player.equipment->DeserializeJSON(engine::JsonNode::parse(R"({"hand":"sword"})"));
     player.skills->DeserializeJSON(engine::JsonNode::parse(R"({"0":"dash"})"));
     player.cosmetics->DeserializeJSON(engine::JsonNode::parse(R"([{"cosmetic":"hat","isActive":true}])"));
@@ -122,21 +126,28 @@ void FillEveryModule(BasePlayerCharacter& player) {
 }
 
 TEST_F(BasePlayerCharacterTest, EverySavingModuleIsSavedInCreationOrderAndLoadedWhole) {
-    FillEveryModule(*Make<BasePlayerCharacter>("hole"));
+    auto withHat = [](BasePlayerCharacter& p) {
+        p.cosmetics = p.sceneObject()->AddComponent<CharacterCosmetics>();
+        CharacterCosmetics::Cosmetic slot;
+        slot.cosmetic = CosmeticItemReference("hat");
+        p.cosmetics->cosmetics.push_back(slot);
+    };
+    FillEveryModule(*Make<BasePlayerCharacter>("hole", withHat));
     const std::string saved = Prefs().GetString("hole.saveData");
     const engine::JsonNode record = engine::JsonNode::parse(saved);
     std::vector<std::string> members;
     for (const auto& [key, value] : record.items()) members.push_back(key);
-    EXPECT_EQ(members, (std::vector<std::string>{"currencies", "itemInventory", "inventory.resources", "equipment",
-                                                 "levelxp", "skills", "cosmetics"}));
+    EXPECT_EQ(members, (std::vector<std::string>{"currencies", "itemInventory", "inventory.resources",
+                                                 "equipment", "levelxp", "skills", "cosmetics"}));
 
     // A second player of the same type reads it all back. The currency entry saves its owner
     // while it loads; that save is held back until the whole record is in, so the record
     // written afterwards is the one read, not a half-loaded one.
-    auto* again = Make<BasePlayerCharacter>("hole", [](BasePlayerCharacter&) {}, engine::SceneObject::Create("hole2"));
+    auto* again = Make<BasePlayerCharacter>("hole", withHat, engine::SceneObject::Create("hole2"));
     EXPECT_EQ(again->currencies->Get("money")->amount(), 1250);
     EXPECT_EQ(again->resourceInventory->GetAmount(ResourceReference("wood")), 7);
     EXPECT_EQ(again->levelXP->xp, 15);
+    EXPECT_TRUE(again->cosmetics->GetCosmetic("hat")->isActive);
     EXPECT_EQ(engine::JsonNode::parse(Prefs().GetString("hole.saveData")), record);
     again->Save();
     EXPECT_EQ(Prefs().GetString("hole.saveData"), saved);
@@ -216,7 +227,8 @@ TEST_F(BasePlayerCharacterTest, AKilledRoundRestartsFromTheLastCompletedFrame) {
         if (read(fds[0], &frame, sizeof frame) == static_cast<ssize_t>(sizeof frame)) last = frame;
     }
     EXPECT_TRUE(testsupport::KillChild(child));
-    for (std::int32_t frame = 0; read(fds[0], &frame, sizeof frame) == static_cast<ssize_t>(sizeof frame);) last = frame;
+    for (std::int32_t frame = 0; read(fds[0], &frame, sizeof frame) == static_cast<ssize_t>(sizeof frame);)
+        last = frame;
     close(fds[0]);
     ASSERT_GE(last, 40);
 
@@ -238,7 +250,8 @@ TEST_F(BasePlayerCharacterTest, AKilledRoundRestartsFromTheLastCompletedFrame) {
 TEST_F(BasePlayerCharacterTest, TheFrozenMarkerShowsWhileFrozen) {
     engine::SceneObject* marker = engine::SceneObject::Create("Frozen");
     marker->SetActive(false);
-    auto* player = Make<BasePlayerCharacter>("hole", [&](BasePlayerCharacter& p) { p.frozenMarker = marker; });
+    auto* player =
+        Make<BasePlayerCharacter>("hole", [&](BasePlayerCharacter& p) { p.frozenMarker = marker; });
     player->SetFrozen(true);
     EXPECT_TRUE(marker->activeSelf());
     player->SetFrozen(false);
@@ -258,7 +271,8 @@ TEST_F(BasePlayerCharacterTest, LookAtTurnsOnTheGroundPlaneAndKeepsNoTiltForATar
 
 TEST_F(BasePlayerCharacterTest, DeathPlaysTheClipAndRespawnsAtItsEndWithBaseHealth) {
     engine::SceneObject* object = MakeRig("hole");
-    auto* player = Make<BasePlayerCharacter>("hole", [](BasePlayerCharacter&) {}, object);
+    auto* player = Make<BasePlayerCharacter>(
+        "hole", [](BasePlayerCharacter&) {}, object);
     player->equipment->stats.AddStat("health", 50);  // the stat maximum is 150
     Frames(1);
     object->transform()->SetPosition({8, 0, 8});
@@ -287,8 +301,10 @@ TEST_F(BasePlayerCharacterTest, APlayerWithoutADeathClipStillRespawns) {
         {"the animation removed while the clip plays", true, true, true},
     };
     for (const Case& c : cases) {
-        engine::SceneObject* object = c.rig ? MakeRig("hole", c.deathClip) : engine::SceneObject::Create("hole");
-        auto* player = Make<BasePlayerCharacter>("hole", [](BasePlayerCharacter&) {}, object);
+        engine::SceneObject* object =
+            c.rig ? MakeRig("hole", c.deathClip) : engine::SceneObject::Create("hole");
+        auto* player = Make<BasePlayerCharacter>(
+            "hole", [](BasePlayerCharacter&) {}, object);
         Frames(1);
         player->health()->TakeDamage(1000);
         if (c.removeAnimationMidClip) engine::DestroyImmediate(object->GetComponent<CharacterAnimation>());
@@ -300,7 +316,8 @@ TEST_F(BasePlayerCharacterTest, APlayerWithoutADeathClipStillRespawns) {
 
 TEST_F(BasePlayerCharacterTest, ALateFallbackOfAnEarlierDeathDoesNotCutTheNextOneShort) {
     engine::SceneObject* object = MakeRig("hole");
-    auto* player = Make<BasePlayerCharacter>("hole", [](BasePlayerCharacter&) {}, object);
+    auto* player = Make<BasePlayerCharacter>(
+        "hole", [](BasePlayerCharacter&) {}, object);
     Frames(1);
     player->health()->TakeDamage(1000);
     Frames(9);  // the clip ended: respawned; the first death's fallback is still due

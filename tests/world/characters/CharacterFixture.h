@@ -31,8 +31,8 @@ protected:
     CharacterFixture() {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
         engine::Random::InitState(7);
-        auto* database =
-            engine::SceneObject::Create("CurrencyDatabase")->AddComponent<Tavik::Components::CurrencyDatabase>();
+        auto* database = engine::SceneObject::Create("CurrencyDatabase")
+                             ->AddComponent<Tavik::Components::CurrencyDatabase>();
         money = std::make_unique<Currency>();
         money->type = "money";
         database->list.emplace_back(money.get());
