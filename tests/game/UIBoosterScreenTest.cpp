@@ -8,7 +8,10 @@
 #include "game/GameManager.h"
 #include "game/UIBoosterScreen.h"
 #include "game/UIHudTimer.h"
+#include "engine/types/DateTime.h"
 #include "tests/game/GameSceneFixture.h"
+#include "world/progression/TimedUpgrade.h"
+#include "world/progression/TimedUpgradeManager.h"
 
 namespace {
 
@@ -69,6 +72,38 @@ TEST_F(UIBoosterScreenTest, TheWalkthroughFollowsTheBoostersAndEndsWithTheTimer)
     EXPECT_FALSE(walkthrough->showingFTUE);
     EXPECT_TRUE(UIBoosterFTUE::hasBeenShown());
     EXPECT_FALSE(walkthrough->panel->activeSelf());
+}
+
+TEST_F(UIBoosterScreenTest, TheMagnetRunsOnTheBoostersManagerForItsMinutesAndThenExpires) {
+    using engine::DateTime;
+    DateTime::SetUtcNowForTests(DateTime(2026, 12, 27, 12, 0, 0, 0, engine::DateTimeKind::Utc));
+    LoadScene(0);
+    UIBoosterScreen::instance->OnClickGet("magnet");
+    TimedUpgrade* timed = TimedUpgradeManager::Get("magnet.timed");
+    ASSERT_TRUE(timed);
+    EXPECT_TRUE(timed->isActive);
+
+    // The next round gets the magnet again while the timed booster runs.
+    GameEvents::EnterGameplay();
+    Frames(1);
+    GameEvents::EnterReset(true);
+    Frames(1);
+    EXPECT_FALSE(GameManager::isMagnetBoostActive);
+    GameEvents::EnterGameplay();
+    EXPECT_TRUE(GameManager::isMagnetBoostActive);
+    GameEvents::EnterReset(true);
+    Frames(1);
+
+    int expired = 0;
+    const engine::Subscription onExpire = timed->onExpire.Add([&] { ++expired; });
+    DateTime::SetUtcNowForTests(DateTime(2026, 12, 27, 12, 5, 1, 0, engine::DateTimeKind::Utc));
+    Frames(60 * 2);
+    timed->onExpire.Remove(onExpire);
+    EXPECT_EQ(expired, 1);
+    EXPECT_FALSE(timed->isActive);
+    GameEvents::EnterGameplay();
+    EXPECT_FALSE(GameManager::isMagnetBoostActive);
+    DateTime::UseSystemClock();
 }
 
 }  // namespace
