@@ -7,7 +7,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/loop/Engine.h"
 #include "engine/resources/Files.h"
 #include "engine/scene/Objects.h"
@@ -45,8 +47,13 @@ protected:
     void TearDown() override {
         // The SDK's objects reach the stand-ins; they go before the platform does.
         Vandrel::Lumbra::LBSDK::ResetForNewRun();
-        for (auto* object : engine::FindObjectsOfType<engine::SceneObject>(true)) {
-            if (!object->parent()) engine::DestroyImmediate(object);
+        // Destroying an object frees its children and whatever its components take down with
+        // them, so the sweep holds handles and skips the ones already gone.
+        std::vector<engine::Ref<engine::SceneObject>> objects;
+        for (auto* object : engine::FindObjectsOfType<engine::SceneObject>(true)) objects.emplace_back(object);
+        for (const auto& ref : objects) {
+            engine::SceneObject* object = ref.Get();
+            if (object && !object->parent()) engine::DestroyImmediate(object);
         }
         ResetStatics();
         Mirelo::Testing::CoreServicesFixture::TearDown();
@@ -85,10 +92,9 @@ protected:
 
     // Frames of `step` seconds covering `seconds`, each moving the stand-ins' clock too.
     void Run(double seconds, float step = 0.1f) {
-        engine::Engine* engine = engine::Engine::Current();
         for (double done = 0.0; done + 1e-9 < seconds; done += step) {
             Stand().dispatcher().Advance(step);
-            engine->Step(step);
+            engine.Step(step);
         }
     }
 
