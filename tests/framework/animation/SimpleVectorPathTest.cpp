@@ -24,7 +24,7 @@ using engine::Vector3;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class SimpleVectorPathTest : public engine::testing::EngineFixture {
+class SimpleVectorPathTest : public engine::testing::LoggedEngineFixture {
 protected:
     SimpleVectorPathTest() {
         path = SceneObject::Create("Path")->AddComponent<SimpleVectorPath>();
@@ -42,7 +42,6 @@ protected:
         EXPECT_NEAR(actual.z, expected.z, 1e-4f);
     }
 
-    engine::LogCapture log;
     SimpleVectorPath* path = nullptr;
     Transform* walker = nullptr;
 };

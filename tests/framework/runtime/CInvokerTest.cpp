@@ -32,7 +32,7 @@ using engine::Time;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class CInvokerTest : public engine::testing::EngineFixture {
+class CInvokerTest : public engine::testing::LoggedEngineFixture {
 protected:
     // Frames of a quarter second keep every clock reading exact in binary.
     static constexpr float kFrame = 0.25f;
@@ -42,7 +42,6 @@ protected:
     // Puts game time past 0, so that later calls count their delay from now.
     void Begin() { Frame(); }
 
-    LogCapture log;
 };
 
 // ---- 2. Timing --------------------------------------------------------------------------

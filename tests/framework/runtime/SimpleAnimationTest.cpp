@@ -38,7 +38,7 @@ using TimeStep = SimpleAnimation::TimeStep;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class SimpleAnimationTest : public engine::testing::EngineFixture {
+class SimpleAnimationTest : public engine::testing::LoggedEngineFixture {
 protected:
     // Quarter seconds keep every progress value exact in binary.
     static constexpr float kFrame = 0.25f;
@@ -47,7 +47,6 @@ protected:
     void Frames(int n) { engine.RunFrames(n, kFrame); }
     SimpleAnimation& runner() { return *SimpleAnimation::instance(); }
 
-    LogCapture log;
 };
 
 // ---- 2. Progress, easing and delay ------------------------------------------------------

@@ -27,7 +27,7 @@ using Handle = SimpleCountdownTimer::CountdownHandle;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class SimpleCountdownTimerTest : public engine::testing::EngineFixture {
+class SimpleCountdownTimerTest : public engine::testing::LoggedEngineFixture {
 protected:
     // Frames of several seconds must reach game time whole.
     void SetUp() override { Time::SetMaximumDeltaTime(10.0f); }
@@ -43,7 +43,6 @@ protected:
         return [this] { events.push_back("done"); };
     }
 
-    engine::LogCapture log;
     std::vector<std::string> events;
 };
 

@@ -32,7 +32,7 @@ using engine::TimeSpan;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class SimpleOfflineEarningsTest : public engine::testing::EngineFixture {
+class SimpleOfflineEarningsTest : public engine::testing::LoggedEngineFixture {
 protected:
     void SetUp() override {
         PreferenceStore::SetCurrent(PreferenceStore::OpenInMemory());
@@ -56,7 +56,6 @@ protected:
         return e;
     }
 
-    engine::LogCapture log;
     std::vector<double> paid;
 };
 

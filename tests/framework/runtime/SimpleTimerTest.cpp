@@ -32,7 +32,7 @@ using engine::Time;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class SimpleTimerTest : public engine::testing::EngineFixture {
+class SimpleTimerTest : public engine::testing::LoggedEngineFixture {
 protected:
     static constexpr float kFrame = 0.25f;
 
@@ -44,7 +44,6 @@ protected:
     }
     SimpleTimer& runner() { return *SimpleTimer::instance(); }
 
-    LogCapture log;
     std::vector<std::string> fired;
 };
 

@@ -41,7 +41,7 @@ using engine::Vector3;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class SceneBehavioursTest : public engine::testing::EngineFixture {
+class SceneBehavioursTest : public engine::testing::LoggedEngineFixture {
 protected:
     static constexpr float kFrame = 0.125f;
     void Frames(int n) { engine.RunFrames(n, kFrame); }
@@ -52,7 +52,6 @@ protected:
         EXPECT_NEAR(a.z, b.z, tolerance);
     }
 
-    engine::LogCapture log;
 };
 
 // ---- 2. Per-object behaviours -----------------------------------------------------------
