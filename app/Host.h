@@ -40,6 +40,12 @@ struct HostOptions {
     // The cross-promotion ad server's base address (a local development server); empty: the
     // address of the packaged configuration.
     std::string adServer;
+    // The autopilot plays (through the scripted pointer); --rounds stops it after N rounds.
+    bool autoplay = false;
+    std::optional<int> rounds;
+    // With --autoplay: the camera's view as PNG at each round's start and end and once per
+    // second of play, into this folder.
+    std::filesystem::path snapshots;
     bool help = false;
 };
 
