@@ -7,9 +7,7 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "engine/core/Ref.h"
 #include "engine/loop/Engine.h"
 #include "engine/resources/Files.h"
 #include "engine/scene/Objects.h"
@@ -50,14 +48,7 @@ protected:
     void TearDown() override {
         // The SDK's objects reach the stand-ins; they go before the platform does.
         Vandrel::Lumbra::LBSDK::ResetForNewRun();
-        // Destroying an object frees its children and whatever its components take down with
-        // them, so the sweep holds handles and skips the ones already gone.
-        std::vector<engine::Ref<engine::SceneObject>> objects;
-        for (auto* object : engine::FindObjectsOfType<engine::SceneObject>(true)) objects.emplace_back(object);
-        for (const auto& ref : objects) {
-            engine::SceneObject* object = ref.Get();
-            if (object && !object->parent()) engine::DestroyImmediate(object);
-        }
+        DestroyAllObjects();
         ResetStatics();
         Mirelo::Testing::CoreServicesFixture::TearDown();
     }
