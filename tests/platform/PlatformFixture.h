@@ -1,18 +1,19 @@
 #pragma once
-// The fixture of the stand-in tests: a fresh data folder, a platform of the packaged settings
-// (plus a test's overrides) on the manual clock, and the main-thread queue owned by the test.
+// The fixture of the stand-in tests: a fresh data folder (removed afterwards), a platform of the
+// packaged settings (plus a test's overrides) on the manual clock, and the main-thread queue
+// owned by the test.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "engine/core/MainThread.h"
 #include "engine/resources/Application.h"
 #include "engine/resources/Files.h"
 #include "platform/Platform.h"
+#include "tests/support/TempFolder.h"
 
 namespace platform::testing {
 
@@ -22,18 +23,13 @@ protected:
         engine::MainThread::SetMainThread();
         engine::MainThread::Drain();
         previousData_ = engine::Application::dataFolder();
-        std::random_device seed;
-        root_ = std::filesystem::temp_directory_path() /
-                ("hole-platform-test-" + std::to_string(seed()) + "-" + std::to_string(seed()));
-        engine::Application::SetDataFolder(root_);
+        engine::Application::SetDataFolder(root_.path());
     }
 
     ~PlatformFixture() override {
         platform_.reset();
         engine::MainThread::Drain();
         engine::Application::SetDataFolder(previousData_);
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
     // Made on first use, so that a test can write data-folder files before.
@@ -53,7 +49,7 @@ protected:
         ASSERT_TRUE(engine::Files::WriteText(root_ / name, text).ok());
     }
 
-    std::filesystem::path root_;
+    engine::testing::TempFolder root_{"hole-platform-test"};
 
 private:
     std::filesystem::path previousData_;

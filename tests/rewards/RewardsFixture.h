@@ -21,6 +21,7 @@
 #include "engine/storage/PreferenceStore.h"
 #include "framework/runtime/CInvoker.h"
 #include "rewards/SatsAPI.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/RewardBackend.h"
 
 namespace rewardstest {
@@ -31,7 +32,7 @@ inline const std::string& SharedPrivateKey() {
     return key;
 }
 
-class RewardsFixture : public ::testing::Test {
+class RewardsFixture : public engine::testing::LoggedEngineFixture {
 protected:
     RewardsFixture() : backend(Options()) {}
 
@@ -104,8 +105,6 @@ protected:
         for (float t = 0; t + 1e-4f < seconds; t += frame) engine.Step(frame);
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
-    engine::LogCapture log;
     testsupport::RewardBackend backend;
     engine::Ref<engine::SceneObject> clientObject;
     std::string savedDev;

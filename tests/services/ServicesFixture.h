@@ -48,9 +48,7 @@ protected:
     void TearDown() override {
         // The SDK's objects reach the stand-ins; they go before the platform does.
         Vandrel::Lumbra::LBSDK::ResetForNewRun();
-        for (auto* object : engine::FindObjectsOfType<engine::SceneObject>(true)) {
-            if (!object->parent()) engine::DestroyImmediate(object);
-        }
+        DestroyAllObjects();
         ResetStatics();
         Mirelo::Testing::CoreServicesFixture::TearDown();
     }
@@ -88,10 +86,9 @@ protected:
 
     // Frames of `step` seconds covering `seconds`, each moving the stand-ins' clock too.
     void Run(double seconds, float step = 0.1f) {
-        engine::Engine* engine = engine::Engine::Current();
         for (double done = 0.0; done + 1e-9 < seconds; done += step) {
             Stand().dispatcher().Advance(step);
-            engine->Step(step);
+            engine.Step(step);
         }
     }
 

@@ -15,6 +15,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/serialization/RecordJson.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -73,7 +74,7 @@ std::unique_ptr<AnimatorController> ScreenController() {
     return c;
 }
 
-class AnimatorTest : public ::testing::Test {
+class AnimatorTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         journal.clear();
@@ -84,7 +85,6 @@ protected:
     }
     std::vector<std::string> Take() { return std::exchange(journal, {}); }
 
-    Engine engine{ClockMode::Manual};
     std::unique_ptr<AnimatorController> controller = ScreenController();
     SceneObject* object = nullptr;
     EventReceiver* receiver = nullptr;

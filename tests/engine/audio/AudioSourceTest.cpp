@@ -10,11 +10,12 @@
 #include "engine/loop/Engine.h"
 #include "engine/loop/Time.h"
 #include "engine/scene/SceneObject.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {
 
-class AudioSourceTest : public ::testing::Test {
+class AudioSourceTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         AudioListener::ResetForTests();
@@ -23,7 +24,6 @@ protected:
     }
     void TearDown() override { AudioListener::ResetForTests(); }
 
-    Engine engine{ClockMode::Manual};
     std::unique_ptr<AudioClip> clip = AudioClip::Create("collect", 44100, 2, 44100);  // 1 s
     AudioSource* source = nullptr;
 };

@@ -5,14 +5,12 @@
 #include "engine/loop/Time.h"
 #include "engine/scene/Objects.h"
 #include "engine/types/DateTime.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {
 
-class ClockTest : public ::testing::Test {
-protected:
-    Engine engine{ClockMode::Manual};
-};
+class ClockTest : public engine::testing::EngineFixture {};
 
 TEST_F(ClockTest, GameTimeIsZeroUntilTheFirstFrameAndThenScaled) {
     EXPECT_EQ(Time::time(), 0.0f);

@@ -13,10 +13,10 @@
 #include <sstream>
 #include <thread>
 
-#include <unistd.h>
 #include <zlib.h>
 
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -53,17 +53,8 @@ protected:
         return names;
     }
 
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("hole-net-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     LoopbackServer server;
-    std::filesystem::path folder;
+    engine::testing::TempFolder folder{"hole-net"};
 };
 
 TEST_F(HttpTransportTest, GetDeliversStatusHeadersAndBodyAndSendsRequestHeaders) {

@@ -19,6 +19,7 @@
 #include "engine/scene/SceneObject.h"
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -34,13 +35,7 @@ protected:
     void SetUp() override {
         MainThread::SetMainThread();
         MainThread::Drain();  // nothing left over from an earlier test
-        folder = std::filesystem::temp_directory_path() /
-                 ("hole-webrequest-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     // Sends and drains the main-thread queue until the request is done.
     static void SendAndFinish(WebRequest& request) {
@@ -50,7 +45,7 @@ protected:
     }
 
     LoopbackServer server;
-    std::filesystem::path folder;
+    engine::testing::TempFolder folder{"hole-webrequest"};
 };
 
 TEST_F(WebRequestTest, GetFillsTheReplyOnlyAtAMainThreadDrain) {

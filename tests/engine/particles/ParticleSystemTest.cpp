@@ -5,11 +5,12 @@
 #include "engine/loop/Engine.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/SceneObject.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {
 
-class ParticleSystemTest : public ::testing::Test {
+class ParticleSystemTest : public engine::testing::EngineFixture {
 protected:
     // A system that emits only what the test gives it.
     ParticleSystem* MakeSystem(const char* name, Transform* parent = nullptr) {
@@ -21,7 +22,6 @@ protected:
         ps->duration = 2.0f;
         return ps;
     }
-    Engine engine{ClockMode::Manual};
 };
 
 TEST_F(ParticleSystemTest, RateOverTimeEmitsAndParticlesDieAfterTheirLifetime) {

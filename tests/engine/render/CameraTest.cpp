@@ -10,6 +10,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Objects.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -41,7 +42,7 @@ std::shared_ptr<Mesh> MakeCube() {
     return mesh;
 }
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public engine::testing::EngineFixture {
 protected:
     void TearDown() override { Screen::Reset(); }
 
@@ -51,8 +52,6 @@ protected:
         o->transform()->LookAt(lookAt);
         return o->AddComponent<Camera>();
     }
-
-    Engine engine{ClockMode::Manual};
 };
 
 // Projecting a point and casting a ray back through its screen position must pass through the

@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/scene/Objects.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -36,10 +37,9 @@ struct StackDrawer : Component {
     void OnLateFrame() override { Graphics::DrawMeshInstanced(mesh, 1, material, matrices, count); }
 };
 
-class GraphicsTest : public ::testing::Test {
+class GraphicsTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override { Graphics::BeginFrame(); }
-    Engine engine{ClockMode::Manual};
     std::shared_ptr<Mesh> mesh = TwoPartMesh();
     std::shared_ptr<Material> material = std::make_shared<Material>();
 };

@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Objects.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -52,10 +53,7 @@ TEST(MaterialTest, TheQueueFollowsTheShaderUntilSet) {
     EXPECT_EQ(m.renderQueue(), 1990);
 }
 
-class RendererMaterialTest : public ::testing::Test {
-protected:
-    Engine engine{ClockMode::Manual};
-};
+class RendererMaterialTest : public engine::testing::EngineFixture {};
 
 TEST_F(RendererMaterialTest, MaterialIsCopiedOnFirstUseOnly) {
     auto shared = std::make_shared<Material>();

@@ -8,6 +8,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Objects.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -67,10 +68,7 @@ TEST(MeshTest, RecalculateNormalsPointsOutOfTheClockwiseSide) {
     }
 }
 
-class RendererBoundsTest : public ::testing::Test {
-protected:
-    Engine engine{ClockMode::Manual};
-};
+class RendererBoundsTest : public engine::testing::EngineFixture {};
 
 TEST_F(RendererBoundsTest, WorldBoundsAreTheBoxAroundTheTransformedMeshBounds) {
     SceneObject* o = SceneObject::Create("Box");

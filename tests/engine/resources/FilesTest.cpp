@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/resources/Application.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -16,16 +17,11 @@ namespace fs = std::filesystem;
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("files_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
         folder = root / "inside";
         fs::create_directories(folder / "sub");
         fs::create_directories(root / "outside");
     }
-    void TearDown() override { fs::remove_all(root); }
-    fs::path root;
+    engine::testing::TempFolder root{"files_test"};
     fs::path folder;
 };
 

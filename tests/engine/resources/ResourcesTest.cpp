@@ -11,6 +11,7 @@
 #include "engine/resources/Files.h"
 #include "engine/scene/Component.h"
 #include "engine/types/Types.h"
+#include "tests/support/TempFolder.h"
 
 namespace resources_test {
 
@@ -54,9 +55,6 @@ class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = Application::assetsFolder();
-        assets = fs::temp_directory_path() /
-                 ("resources_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(assets);
         Application::SetAssetsFolder(assets);
         Write("data/Tuning.asset.json",
               R"({"type": "resources_test::Tuning",
@@ -67,13 +65,12 @@ protected:
     void TearDown() override {
         Resources::UnloadAll();
         Application::SetAssetsFolder(previous);
-        fs::remove_all(assets);
     }
     void Write(const std::string& name, const std::string& text) {
         ASSERT_TRUE(Files::WriteText(assets / name, text).ok());
     }
     fs::path previous;
-    fs::path assets;
+    engine::testing::TempFolder assets{"resources_test"};
 };
 
 TEST_F(ResourcesTest, ADataAssetIsLoadedOnceWithItsFieldsAndAssetReferences) {

@@ -13,6 +13,8 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Objects.h"
 #include "engine/types/Types.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace scenefile_test {
 
@@ -84,14 +86,11 @@ constexpr const char* kLinkedScene = R"({"objects": [
   {"name": "Second", "active": false, "components": [{"type": "Linker", "enabled": false}]}
 ]})";
 
-class SceneFileTest : public ::testing::Test {
+class SceneFileTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         Calls().clear();
         previous = Application::assetsFolder();
-        assets = fs::temp_directory_path() /
-                 ("scenefile_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(assets);
         Application::SetAssetsFolder(assets);
         Write("data/Warm.asset.json", R"({"type": "scenefile_test::Palette", "fields": {"colours": 3}})");
     }
@@ -99,14 +98,12 @@ protected:
         SceneFile::UnloadPrefabs();
         Resources::UnloadAll();
         Application::SetAssetsFolder(previous);
-        fs::remove_all(assets);
     }
     void Write(const std::string& name, const std::string& text) {
         ASSERT_TRUE(Files::WriteText(assets / name, text).ok());
     }
-    Engine engine{ClockMode::Manual};
     fs::path previous;
-    fs::path assets;
+    engine::testing::TempFolder assets{"scenefile_test"};
 };
 
 TEST_F(SceneFileTest, AFileLoadsWholeWithReferencesResolvedBeforeAnyCallback) {

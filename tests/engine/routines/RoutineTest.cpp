@@ -6,6 +6,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/loop/Time.h"
 #include "engine/scene/Objects.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -24,10 +25,9 @@ struct Host : Component {
     void OnLateFrame() override { journal.push_back("OnLateFrame"); }
 };
 
-class RoutineTest : public ::testing::Test {
+class RoutineTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override { journal.clear(); }
-    Engine engine{ClockMode::Manual};
     Host* host = SceneObject::Create("Host")->AddComponent<Host>();
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/scene/Objects.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -18,7 +19,7 @@ struct Coin : Component, IScorable {
 struct Gem : Coin {};
 struct Rock : Component {};
 
-class ComponentLookupTest : public ::testing::Test {
+class ComponentLookupTest : public engine::testing::EngineFixture {
 protected:
     // root (Coin, Rock)
     //   a (Gem)
@@ -41,7 +42,6 @@ protected:
         for (auto* s : list) out.push_back(s->Score());
         return out;
     }
-    Engine engine{ClockMode::Manual};
     SceneObject* root = nullptr;
     SceneObject* a = nullptr;
     SceneObject* a1 = nullptr;

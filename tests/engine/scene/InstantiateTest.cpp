@@ -2,6 +2,7 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/scene/Objects.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -46,10 +47,7 @@ struct Tuning : DataAsset {
     }
 };
 
-class InstantiateTest : public ::testing::Test {
-protected:
-    Engine engine{ClockMode::Manual};
-};
+class InstantiateTest : public engine::testing::EngineFixture {};
 
 TEST_F(InstantiateTest, CopiesTheHierarchyAndFieldsAndRemapsReferencesInsideIt) {
     SceneObject* road = SceneObject::Create("Road");

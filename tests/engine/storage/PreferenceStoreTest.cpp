@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <bit>
@@ -22,6 +21,7 @@
 
 #include "engine/log/Debug.h"
 #include "engine/storage/PreferenceStore.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -30,18 +30,7 @@ namespace fs = std::filesystem;
 
 class PreferenceStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("hole-prefs-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        file_ = dir_ / "prefs.db";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { file_ = dir_ / "prefs.db"; }
 
 public:
     std::unique_ptr<PreferenceStore> OpenStore() {
@@ -77,7 +66,7 @@ public:
     }
 
 protected:
-    fs::path dir_;
+    engine::testing::TempFolder dir_{"hole-prefs"};
     fs::path file_;
 };
 

@@ -15,10 +15,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIImage.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine::testing {
 
-class UIFixture : public ::testing::Test {
+class UIFixture : public engine::testing::EngineFixture {
 protected:
     UIFixture() {
         Screen::Reset();
@@ -55,7 +56,6 @@ protected:
         return Element(name, screenRect, parent)->AddComponent<UIImage>();
     }
 
-    Engine engine{ClockMode::Manual};
     ScriptedInputSource input;
     SceneObject* canvasObject = nullptr;
     Canvas* canvas = nullptr;

@@ -12,11 +12,12 @@
 #include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/video/VideoPlayer.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {
 
-class VideoPlayerTest : public ::testing::Test {
+class VideoPlayerTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         clip->name = "Creative";
@@ -35,7 +36,6 @@ protected:
     void TearDown() override { VideoPlayer::ClearUrlsForTests(); }
     std::vector<std::string> Take() { return std::exchange(events, {}); }
 
-    Engine engine{ClockMode::Manual};
     std::unique_ptr<VideoClip> clip = std::make_unique<VideoClip>();
     std::shared_ptr<RenderTexture> target = std::make_shared<RenderTexture>(4, 4, 0);
     VideoPlayer* player = nullptr;

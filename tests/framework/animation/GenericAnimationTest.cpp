@@ -24,6 +24,7 @@
 #include "engine/scene/SceneObject.h"
 #include "framework/animation/AnimationPreset.h"
 #include "framework/animation/GenericAnimation.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ using engine::SceneObject;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class GenericAnimationTest : public ::testing::Test {
+class GenericAnimationTest : public engine::testing::EngineFixture {
 protected:
     // Frames of a quarter second keep every clock reading exact in binary.
     static constexpr float kFrame = 0.25f;
@@ -79,7 +80,6 @@ protected:
     }
     std::vector<std::string> Take() { return std::exchange(journal, {}); }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     std::unique_ptr<AnimatorController> controller = std::make_unique<AnimatorController>();
     std::unique_ptr<AnimationPreset> preset = std::make_unique<AnimationPreset>();
     SceneObject* axeTemplate = nullptr;

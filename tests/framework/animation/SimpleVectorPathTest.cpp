@@ -14,6 +14,7 @@
 #include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
 #include "framework/animation/SimpleVectorPath.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using engine::Vector3;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class SimpleVectorPathTest : public ::testing::Test {
+class SimpleVectorPathTest : public engine::testing::LoggedEngineFixture {
 protected:
     SimpleVectorPathTest() {
         path = SceneObject::Create("Path")->AddComponent<SimpleVectorPath>();
@@ -41,8 +42,6 @@ protected:
         EXPECT_NEAR(actual.z, expected.z, 1e-4f);
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
-    engine::LogCapture log;
     SimpleVectorPath* path = nullptr;
     Transform* walker = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "engine/loop/Engine.h"
 #include "framework/data/BaseScriptableTypeDatabase.h"
 #include "framework/data/BaseScriptableTypeReference.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Tavik::Core {
 namespace {
@@ -23,7 +24,7 @@ struct CoinReference : BaseScriptableTypeReference<Coin> {
 };
 using CoinQuantity = BaseScriptableTypeQuantity<CoinReference, Coin>;
 
-class QuantityTest : public ::testing::Test {
+class QuantityTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         auto* database = engine::SceneObject::Create("Coins")->AddComponent<CoinDatabase>();
@@ -41,7 +42,6 @@ protected:
         q.onChanged.Add([&out] { out.push_back("changed"); });
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     std::vector<std::unique_ptr<Coin>> coins;
 };
 

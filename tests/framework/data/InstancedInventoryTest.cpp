@@ -16,6 +16,7 @@
 #include "framework/data/BaseScriptableTypeDatabase.h"
 #include "framework/data/BaseScriptableTypeInstancedInventoryEntityModule.h"
 #include "framework/persistence/Entity.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Tavik::Core {
 namespace {
@@ -34,7 +35,7 @@ struct Depot : Entity {
     void OnCreate() override { crates = InitializeModule<CrateInventory>(); }
 };
 
-class InstancedInventoryTest : public ::testing::Test {
+class InstancedInventoryTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -48,7 +49,6 @@ protected:
         a = engine::SceneObject::Create("A")->AddComponent<Depot>()->crates;
         b = engine::SceneObject::Create("B")->AddComponent<Depot>()->crates;
     }
-    engine::Engine engine{engine::ClockMode::Manual};
     CrateDatabase* database = nullptr;
     std::vector<std::unique_ptr<Crate>> items;
     CrateInventory* a = nullptr;

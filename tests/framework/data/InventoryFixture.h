@@ -24,6 +24,7 @@
 #include "framework/data/EntityResourceInventory.h"
 #include "framework/data/ResourceDatabase.h"
 #include "framework/persistence/Entity.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Tavik::Core::testing {
 
@@ -39,7 +40,7 @@ struct TestCharacter : Entity {
     }
 };
 
-class InventoryFixture : public ::testing::Test {
+class InventoryFixture : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -91,7 +92,6 @@ protected:
     }
     void Frames(int n, float dt = 0.05f) { engine.RunFrames(n, dt); }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     std::shared_ptr<engine::Mesh> mesh;
     std::shared_ptr<engine::Material> material;
     Components::CurrencyDatabase* currencyDatabase = nullptr;

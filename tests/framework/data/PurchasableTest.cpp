@@ -14,6 +14,7 @@
 #include "framework/data/CurrencyDatabase.h"
 #include "framework/persistence/Entity.h"
 #include "world/characters/BasePlayerCharacter.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using engine::JsonNode;
 using Tavik::Core::BasePurchasebleScriptable;
 
 // A money currency in its database and a local player holding some of it.
-class PurchasableTest : public ::testing::Test {
+class PurchasableTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -50,7 +51,6 @@ protected:
         return Make(engine::SceneObject::Create("Item")->AddComponent<PurchasableItemComponent>());
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     std::unique_ptr<Currency> money;
     Tavik::Core::BasePlayerCharacter* player = nullptr;
     std::vector<std::unique_ptr<PurchasableItemScriptable>> assets;

@@ -14,13 +14,14 @@
 #include "engine/text/Culture.h"
 #include "framework/data/StatDatabase.h"
 #include "framework/data/StatReference.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
 using engine::JsonNode;
 using Tavik::Components::StatDatabase;
 
-class StatCollectionTest : public ::testing::Test {
+class StatCollectionTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         database = engine::SceneObject::Create("StatDatabase")->AddComponent<StatDatabase>();
@@ -42,7 +43,6 @@ protected:
         return stats.back().get();
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     std::vector<std::unique_ptr<Stat>> stats;
     StatDatabase* database = nullptr;
     Stat *health, *speed, *multiplier, *a, *b, *flat;

@@ -11,6 +11,7 @@
 #include "framework/data/BaseComponentTypeDatabase.h"
 #include "framework/data/BaseScriptableTypeDatabase.h"
 #include "framework/data/BaseScriptableTypeReference.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Tavik::Core {
 namespace {
@@ -59,7 +60,7 @@ struct StageReference : BaseComponentTypeReference<Stage> {
     Stage* data() override { return ResolveCachedThrough<StageDatabase>(); }
 };
 
-class TypeDatabaseTest : public ::testing::Test {
+class TypeDatabaseTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -77,7 +78,6 @@ protected:
     }
     static engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     GemDatabase* database = nullptr;
     std::vector<std::unique_ptr<Gem>> items;
 };

@@ -16,13 +16,14 @@
 #include "framework/data/StatUpgradeModule.h"
 #include "framework/data/UIStatUpgradeDisplay.h"
 #include "framework/persistence/Entity.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
 using engine::JsonNode;
 using Mode = Tavik::Core::BasePurchasebleScriptable::CalculationMode;
 
-class UpgradeTest : public ::testing::Test {
+class UpgradeTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -32,7 +33,6 @@ protected:
         database->list.emplace_back(health.get());
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     std::unique_ptr<Stat> health;
     LinearGrowthFunction linear;
 };

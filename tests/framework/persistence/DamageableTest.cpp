@@ -13,13 +13,14 @@
 #include "engine/loop/Time.h"
 #include "engine/scene/SceneObject.h"
 #include "framework/persistence/Damageable.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Tavik::Core {
 namespace {
 
 using Type = DamageableAffects::Type;
 
-class DamageableTest : public ::testing::Test {
+class DamageableTest : public engine::testing::EngineFixture {
 protected:
     DamageableTest() {
         hp = engine::SceneObject::Create("Target")->AddComponent<Damageable>();
@@ -40,7 +41,6 @@ protected:
     void Seconds(float s) { engine.RunFor(s, kFrame); }
 
     static constexpr float kFrame = 0.25f;
-    engine::Engine engine{engine::ClockMode::Manual};
     Damageable* hp = nullptr;
     std::vector<std::string> events;
 };

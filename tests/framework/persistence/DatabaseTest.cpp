@@ -9,6 +9,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/text/Culture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Tavik::Core {
 namespace {
@@ -26,13 +27,11 @@ struct Loadout {
     }
 };
 
-class DatabaseTest : public ::testing::Test {
+class DatabaseTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override { engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory()); }
     static engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
     static std::string Stored(const std::string& key) { return Prefs().GetString(key); }
-
-    engine::Engine engine{engine::ClockMode::Manual};
 };
 
 TEST_F(DatabaseTest, TheStoreIsAPersistentObjectNamedDatabase) {

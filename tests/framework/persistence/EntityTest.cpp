@@ -14,6 +14,7 @@
 #include "framework/persistence/BaseHealthEntity.h"
 #include "framework/persistence/Database.h"
 #include "framework/persistence/EntityLevelXP.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Tavik::Core {
 namespace {
@@ -71,7 +72,7 @@ struct HeroEntity : Entity {
     }
 };
 
-class EntityTest : public ::testing::Test {
+class EntityTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override { engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory()); }
     static engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
@@ -88,8 +89,6 @@ protected:
     HeroEntity* Make(const std::string& type) {
         return Make<HeroEntity>(type, [](HeroEntity&) {});
     }
-
-    engine::Engine engine{engine::ClockMode::Manual};
 };
 
 TEST_F(EntityTest, RecordHoldsEveryModuleWithSomethingToSaveInRegistrationOrder) {

@@ -19,6 +19,7 @@
 #include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
 #include "framework/runtime/CInvoker.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Tavik::Core {
 namespace {
@@ -31,7 +32,7 @@ using engine::Time;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class CInvokerTest : public ::testing::Test {
+class CInvokerTest : public engine::testing::LoggedEngineFixture {
 protected:
     // Frames of a quarter second keep every clock reading exact in binary.
     static constexpr float kFrame = 0.25f;
@@ -41,8 +42,6 @@ protected:
     // Puts game time past 0, so that later calls count their delay from now.
     void Begin() { Frame(); }
 
-    Engine engine{ClockMode::Manual};
-    LogCapture log;
 };
 
 // ---- 2. Timing --------------------------------------------------------------------------

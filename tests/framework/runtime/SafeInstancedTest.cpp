@@ -9,6 +9,7 @@
 #include "framework/runtime/SafeInstancedAsset.h"
 #include "framework/runtime/SafeInstancedComponent.h"
 #include "framework/runtime/SafeInstancedManagerComponent.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Tavik::Core {
 namespace {
@@ -25,10 +26,9 @@ struct TuningSheet : SafeInstancedAsset<TuningSheet> {
     int speed = 0;
 };
 
-class SafeInstancedTest : public ::testing::Test {
+class SafeInstancedTest : public engine::testing::EngineFixture {
 protected:
     void TearDown() override { engine::Resources::UnloadAll(); }
-    engine::Engine engine{engine::ClockMode::Manual};
 };
 
 TEST_F(SafeInstancedTest, ManagerWithNoCopyCreatesOnePersistentObjectNamedAfterTheType) {

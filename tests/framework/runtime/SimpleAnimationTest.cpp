@@ -22,6 +22,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "framework/runtime/SimpleAnimation.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Tavik::Core {
 namespace {
@@ -37,7 +38,7 @@ using TimeStep = SimpleAnimation::TimeStep;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class SimpleAnimationTest : public ::testing::Test {
+class SimpleAnimationTest : public engine::testing::LoggedEngineFixture {
 protected:
     // Quarter seconds keep every progress value exact in binary.
     static constexpr float kFrame = 0.25f;
@@ -46,8 +47,6 @@ protected:
     void Frames(int n) { engine.RunFrames(n, kFrame); }
     SimpleAnimation& runner() { return *SimpleAnimation::instance(); }
 
-    Engine engine{ClockMode::Manual};
-    LogCapture log;
 };
 
 // ---- 2. Progress, easing and delay ------------------------------------------------------

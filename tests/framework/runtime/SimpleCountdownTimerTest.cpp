@@ -15,6 +15,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/loop/Time.h"
 #include "framework/runtime/SimpleCountdownTimer.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Tavik::Core {
 namespace {
@@ -26,7 +27,7 @@ using Handle = SimpleCountdownTimer::CountdownHandle;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class SimpleCountdownTimerTest : public ::testing::Test {
+class SimpleCountdownTimerTest : public engine::testing::LoggedEngineFixture {
 protected:
     // Frames of several seconds must reach game time whole.
     void SetUp() override { Time::SetMaximumDeltaTime(10.0f); }
@@ -42,8 +43,6 @@ protected:
         return [this] { events.push_back("done"); };
     }
 
-    Engine engine{ClockMode::Manual};
-    engine::LogCapture log;
     std::vector<std::string> events;
 };
 

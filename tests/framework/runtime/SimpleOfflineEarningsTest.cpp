@@ -19,6 +19,7 @@
 #include "engine/text/Culture.h"
 #include "engine/types/DateTime.h"
 #include "framework/runtime/SimpleOfflineEarnings.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Tavik::Core {
 namespace {
@@ -31,7 +32,7 @@ using engine::TimeSpan;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class SimpleOfflineEarningsTest : public ::testing::Test {
+class SimpleOfflineEarningsTest : public engine::testing::LoggedEngineFixture {
 protected:
     void SetUp() override {
         PreferenceStore::SetCurrent(PreferenceStore::OpenInMemory());
@@ -55,8 +56,6 @@ protected:
         return e;
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
-    engine::LogCapture log;
     std::vector<double> paid;
 };
 

@@ -19,6 +19,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/loop/Time.h"
 #include "framework/runtime/SimpleTimer.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Tavik::Core {
 namespace {
@@ -31,7 +32,7 @@ using engine::Time;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class SimpleTimerTest : public ::testing::Test {
+class SimpleTimerTest : public engine::testing::LoggedEngineFixture {
 protected:
     static constexpr float kFrame = 0.25f;
 
@@ -43,8 +44,6 @@ protected:
     }
     SimpleTimer& runner() { return *SimpleTimer::instance(); }
 
-    Engine engine{ClockMode::Manual};
-    LogCapture log;
     std::vector<std::string> fired;
 };
 

@@ -14,6 +14,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
+#include "tests/support/EngineFixture.h"
 
 namespace framework_testing {
 
@@ -41,7 +42,7 @@ inline std::unique_ptr<engine::AnimatorController> ScreenController(bool hideOnO
     return c;
 }
 
-class ScreenFixture : public ::testing::Test {
+class ScreenFixture : public engine::testing::EngineFixture {
 protected:
     ScreenFixture() { engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory()); }
 
@@ -68,7 +69,6 @@ protected:
     // Frames until just past the end of a clip started now.
     void PastClip() { Frames(5); }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     std::unique_ptr<engine::AnimatorController> controller = ScreenController();
     engine::Animator* animator = nullptr;
     engine::SceneObject* panel = nullptr;

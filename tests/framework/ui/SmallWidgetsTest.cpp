@@ -20,6 +20,7 @@
 #include "framework/ui/UICountdown.h"
 #include "framework/ui/UILocationMarker.h"
 #include "world/characters/BasePlayerCharacter.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ using Links = ApplicationLinks::Addresses;
 
 // ---- Privacy and terms links ------------------------------------------------------------
 
-class PrivacyPolicyViewerTest : public ::testing::Test {
+class PrivacyPolicyViewerTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         engine::Browser::ClearOpenedUrls();
@@ -45,7 +46,6 @@ protected:
     }
     static const std::vector<std::string>& Opened() { return engine::Browser::openedUrls(); }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     engine::SceneObject* panel = nullptr;
     PrivacyPolicyViewer* viewer = nullptr;
     std::optional<Links> served;
@@ -125,7 +125,7 @@ TEST_F(PrivacyPolicyViewerTest, OnlyHttpsAddressesAreOpened) {
 
 // ---- Countdown --------------------------------------------------------------------------
 
-class UICountdownTest : public ::testing::Test {
+class UICountdownTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         engine::SceneObject* object = engine::SceneObject::Create("Countdown");
@@ -147,7 +147,6 @@ protected:
         return shown;
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     engine::UIText* text = nullptr;
     engine::Ref<UICountdown> countdown;
 };
@@ -186,7 +185,7 @@ TEST_F(UICountdownTest, ADestroyedCountdownStillCallsBack) {
 
 // ---- Location markers -------------------------------------------------------------------
 
-class UILocationMarkerTest : public ::testing::Test {
+class UILocationMarkerTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -211,7 +210,6 @@ protected:
         target = engine::SceneObject::Create("Target")->transform();
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     UILocationMarkers* markers = nullptr;
     engine::Transform* target = nullptr;
 };

@@ -24,6 +24,7 @@
 #include "engine/text/Culture.h"
 #include "engine/ui/EventSystem.h"
 #include "framework/util/GameUtil.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(GameUtilText, CapitlizeFirstLetter) {
 
 // ---- 2. Bounds, placement and scaling ---------------------------------------------------
 
-class GameUtilBoundsTest : public ::testing::Test {
+class GameUtilBoundsTest : public engine::testing::EngineFixture {
 protected:
     // An object drawing a box of `size` centred `offset` from its origin.
     SceneObject* Box(Vector3 size, Vector3 offset = {}, engine::Transform* parent = nullptr) {
@@ -77,8 +78,6 @@ protected:
         o->AddComponent<engine::MeshRenderer>();
         return o;
     }
-
-    engine::Engine engine{engine::ClockMode::Manual};
 };
 
 TEST_F(GameUtilBoundsTest, CombinedBoundsEncloseActiveRenderersOnly) {

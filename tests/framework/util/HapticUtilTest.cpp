@@ -8,13 +8,14 @@
 #include "engine/loop/Time.h"
 #include "engine/storage/PreferenceStore.h"
 #include "framework/util/HapticUtil.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
 using engine::HapticKind;
 using engine::Haptics;
 
-class HapticUtilTest : public ::testing::Test {
+class HapticUtilTest : public engine::testing::EngineFixture {
 protected:
     HapticUtilTest() {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -24,8 +25,6 @@ protected:
     ~HapticUtilTest() override { engine::Time::SetTimeScale(1.0f); }
 
     static void SetHaptics(bool on) { engine::PreferenceStore::Current().SetInt("hapticsEnabled", on ? 1 : 0); }
-
-    engine::Engine engine{engine::ClockMode::Manual};
 };
 
 TEST_F(HapticUtilTest, HapticFollowsTheSettingWhichIsOnWhenNeverSet) {

@@ -31,6 +31,7 @@
 #include "framework/geometry/ProceduralMeshData.h"
 #include "framework/util/GameUtil.h"
 #include "framework/util/IconRenderer.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ bool SameColor(Color32 a, Color32 b) { return a.r == b.r && a.g == b.g && a.b ==
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class IconRendererTest : public ::testing::Test {
+class IconRendererTest : public engine::testing::EngineFixture {
 protected:
     static constexpr Color32 kBackground{0, 0, 255, 255};
 
@@ -91,7 +92,6 @@ protected:
         return count;
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     engine::Camera* camera = nullptr;
     IconRenderer* icons = nullptr;
     SceneObject* model = nullptr;

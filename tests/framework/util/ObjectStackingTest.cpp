@@ -24,6 +24,7 @@
 #include "framework/util/ObjectStackingUtil.h"
 #include "framework/util/VisualiserData.h"
 #include "framework/util/VisualiserTest.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST(ObjectStackingUtil, EmptyOrNegativeStackHoldsNothing) {
 
 // ---- Drawing fixture --------------------------------------------------------------------
 
-class StackDrawingTest : public ::testing::Test {
+class StackDrawingTest : public engine::testing::LoggedEngineFixture {
 protected:
     StackDrawingTest() {
         mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
@@ -116,8 +117,6 @@ protected:
     std::shared_ptr<engine::Mesh> mesh = std::make_shared<engine::Mesh>();
     std::vector<std::shared_ptr<engine::Material>> materials = {std::make_shared<engine::Material>(),
                                                                 std::make_shared<engine::Material>()};
-    engine::Engine engine{engine::ClockMode::Manual};
-    engine::LogCapture log;
     SceneObject* holder = nullptr;
 };
 

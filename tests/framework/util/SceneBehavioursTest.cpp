@@ -31,6 +31,7 @@
 #include "framework/util/SimpleSceneManager.h"
 #include "framework/util/SimpleTransformReset.h"
 #include "framework/util/VelocityTracker.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ using engine::Vector3;
 
 // ---- 1. Fixture -------------------------------------------------------------------------
 
-class SceneBehavioursTest : public ::testing::Test {
+class SceneBehavioursTest : public engine::testing::LoggedEngineFixture {
 protected:
     static constexpr float kFrame = 0.125f;
     void Frames(int n) { engine.RunFrames(n, kFrame); }
@@ -51,8 +52,6 @@ protected:
         EXPECT_NEAR(a.z, b.z, tolerance);
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
-    engine::LogCapture log;
 };
 
 // ---- 2. Per-object behaviours -----------------------------------------------------------

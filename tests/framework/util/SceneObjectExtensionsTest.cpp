@@ -27,15 +27,15 @@
 #include "framework/util/IListExtensions.h"
 #include "framework/util/SceneObjectExtensions.h"
 #include "framework/util/Vector3Extensions.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
 using engine::Ref;
 using engine::SceneObject;
 
-class SceneObjectExtensionsTest : public ::testing::Test {
+class SceneObjectExtensionsTest : public engine::testing::EngineFixture {
 protected:
-    engine::Engine engine{engine::ClockMode::Manual};
 };
 
 // ---- 1. Scene objects -------------------------------------------------------------------

@@ -85,9 +85,7 @@ protected:
 
     void TearDown() override {
         LBSDK::ResetForNewRun();
-        for (auto* object : engine::FindObjectsOfType<engine::SceneObject>(true)) {
-            if (!object->parent()) engine::DestroyImmediate(object);
-        }
+        DestroyAllObjects();
         AppsFlyerProvider::Backend() = nullptr;
         Mirelo::Testing::CoreServicesFixture::TearDown();
     }
@@ -109,10 +107,9 @@ protected:
     ScriptedAttribution scriptedAttribution;
 
     void Run(double seconds, float step = 0.1f) {
-        engine::Engine* engine = engine::Engine::Current();
         for (double done = 0.0; done + 1e-9 < seconds; done += step) {
             Stand().dispatcher().Advance(step);
-            engine->Step(step);
+            engine.Step(step);
         }
     }
 };

@@ -11,12 +11,13 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
 #include "framework/runtime/CInvoker.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
 using engine::SceneObject;
 
-class FTUEPromptTest : public ::testing::Test {
+class FTUEPromptTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -45,7 +46,6 @@ protected:
         root = nullptr;
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     SceneObject* root = nullptr;
     SceneObject* hint = nullptr;
 };

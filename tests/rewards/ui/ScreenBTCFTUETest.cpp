@@ -14,13 +14,14 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UISelectable.h"
 #include "engine/ui/UIText.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
 using BitCoinSDK::ScreenBTCFTUE;
 using engine::SceneObject;
 
-class ScreenBTCFTUETest : public ::testing::Test {
+class ScreenBTCFTUETest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -44,7 +45,6 @@ protected:
         return screen;
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     SceneObject* root = nullptr;
 };
 

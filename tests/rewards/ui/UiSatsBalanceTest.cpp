@@ -17,6 +17,7 @@
 #include "framework/runtime/SimpleAnimation.h"
 #include "rewards/SatsAPI.h"
 #include "rewards/ui/UICoinParticles.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using engine::SceneObject;
 
 engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
 
-class UiSatsBalanceTest : public ::testing::Test {
+class UiSatsBalanceTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -64,7 +65,6 @@ protected:
     }
     void Run(float seconds) { engine.RunFor(seconds, 0.05f); }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     SceneObject* root = nullptr;
     UiSatsBalance* balance = nullptr;
     UICoinParticles* particles = nullptr;

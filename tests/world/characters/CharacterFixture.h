@@ -21,12 +21,13 @@
 #include "engine/storage/PreferenceStore.h"
 #include "framework/animation/AnimationPreset.h"
 #include "framework/data/CurrencyDatabase.h"
+#include "tests/support/EngineFixture.h"
 #include "world/characters/BaseJoystickControlledPlayerCharacter.h"
 #include "world/characters/CharacterAnimation.h"
 
 namespace worldtest {
 
-class CharacterFixture : public ::testing::Test {
+class CharacterFixture : public engine::testing::EngineFixture {
 protected:
     CharacterFixture() {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -74,7 +75,6 @@ protected:
     void Frames(int n, float dt = 0.25f) { engine.RunFrames(n, dt); }
     static engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     std::unique_ptr<Currency> money;
     std::unique_ptr<engine::AnimatorController> controller = std::make_unique<engine::AnimatorController>();
     std::unique_ptr<AnimationPreset> preset = std::make_unique<AnimationPreset>();

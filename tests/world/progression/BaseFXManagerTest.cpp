@@ -12,6 +12,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIText.h"
 #include "framework/animation/FrameworkEffects.h"
+#include "tests/support/EngineFixture.h"
 #include "world/progression/BaseFXManager.h"
 
 namespace Tavik::Core {
@@ -19,7 +20,7 @@ namespace {
 
 using Mode = BaseFXManager::CreationMode;
 
-class BaseFXManagerTest : public ::testing::Test {
+class BaseFXManagerTest : public engine::testing::LoggedEngineFixture {
 protected:
     // A template with a root particle system (burst of 7) and a child system without a burst.
     engine::SceneObject* MakeTemplate(const char* name) {
@@ -45,8 +46,6 @@ protected:
         return manager;
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
-    engine::LogCapture log;
 };
 
 TEST_F(BaseFXManagerTest, InstantiatedPlaysAreIndependentCopiesThatGoWhenTheirParticlesStop) {

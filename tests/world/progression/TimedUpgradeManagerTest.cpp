@@ -19,6 +19,7 @@
 #include "engine/text/Culture.h"
 #include "engine/ui/UIText.h"
 #include "framework/runtime/AdActivity.h"
+#include "tests/support/EngineFixture.h"
 #include "world/progression/TimedUpgradeManager.h"
 #include "world/progression/UITimedBoosterItem.h"
 
@@ -26,7 +27,7 @@ namespace {
 
 using engine::DateTime;
 
-class TimedUpgradeManagerTest : public ::testing::Test {
+class TimedUpgradeManagerTest : public engine::testing::EngineFixture {
 protected:
     TimedUpgradeManagerTest() {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -65,7 +66,6 @@ protected:
     void Seconds(float s) { engine.RunFor(s, 0.25f); }
     static engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     std::vector<std::string> notes;
 };
 

@@ -20,10 +20,11 @@
 #include "publisher/core/logging/Log.h"
 #include "publisher/core/services/Core.h"
 #include "tests/publisher/core/config/ConfigTestFolders.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Mirelo::Testing {
 
-class CoreServicesFixture : public ::testing::Test {
+class CoreServicesFixture : public engine::testing::EngineFixture {
 protected:
     // Taken here rather than in SetUp, which derived fixtures replace.
     CoreServicesFixture() : loggerConfigsBefore_(FilteredLogger::Log::Instance().Configs()) {}
@@ -58,14 +59,14 @@ protected:
     // Moves the stand-ins' clock on, then runs a frame so that their main-thread answers run.
     void Advance(double seconds) {
         platform_->dispatcher().Advance(seconds);
-        engine_.Step(1.0f / 60.0f);
-        engine_.Step(1.0f / 60.0f);
+        engine.Step(1.0f / 60.0f);
+        engine.Step(1.0f / 60.0f);
     }
 
     void TearDown() override {
         if (Core::IsInitialized()) Core::Deinitialize();
         // Answers still under way must not outlive the services they would reach.
-        engine_.Step(1.0f / 60.0f);
+        engine.Step(1.0f / 60.0f);
         // The logger keeps the output configuration each start of the logger configurator gave
         // it for the whole run; without this, later tests would log through this test's filters.
         for (const auto& config : FilteredLogger::Log::Instance().Configs()) {
@@ -84,7 +85,6 @@ protected:
 
 private:
     std::vector<std::shared_ptr<FilteredLogger::ILoggerOutputConfig>> loggerConfigsBefore_;
-    engine::Engine engine_{engine::ClockMode::Manual};
     ConfigTestFolders folders_;
     platform::ScopedPlatform platform_;
 };

@@ -11,11 +11,12 @@
 #include "engine/log/Debug.h"
 #include "engine/loop/Engine.h"
 #include "publisher/core/threading/ThreadUtility.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Mirelo {
 namespace {
 
-class ComponentHostServiceTest : public ::testing::Test {
+class ComponentHostServiceTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         ThreadUtility::SetMainThreadId();
@@ -24,7 +25,6 @@ protected:
     }
     void Frame() { engine.Step(1.0f / 60.0f); }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     ComponentHostService host;
 };
 

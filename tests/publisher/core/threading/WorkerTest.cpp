@@ -8,6 +8,7 @@
 #include "engine/log/Debug.h"
 #include "engine/loop/Engine.h"
 #include "publisher/core/utilities/Exceptions.h"
+#include "tests/support/EngineFixture.h"
 
 namespace Mirelo {
 namespace {
@@ -32,13 +33,12 @@ struct KeyTask : Task {
     int frames;
 };
 
-class WorkerTest : public ::testing::Test {
+class WorkerTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override { host.Initialize(); }
     std::shared_ptr<KeyTask> Make(std::string key, int frames = 0) {
         return std::make_shared<KeyTask>(std::move(key), &journal, frames);
     }
-    engine::Engine engine{engine::ClockMode::Manual};
     ComponentHostService host;
     std::vector<std::string> journal;
 };

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "publisher/core/utilities/Platform.h"
 #include "publisher/core/utilities/SimpleGuid.h"
 #include "publisher/core/utilities/TextUtility.h"
+#include "tests/support/TempFolder.h"
 
 namespace Mirelo {
 namespace {
@@ -31,13 +31,11 @@ class FileUtilityTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Exceptions::SetThrowExceptions(false);
-        root = fs::temp_directory_path() / ("h4-files-" + std::to_string(::getpid()));
         fs::create_directories(root / "streaming");
         Application::CacheRuntimeValues({(root / "data").string(), (root / "persistent").string(),
                                          (root / "cache").string(), (root / "streaming").string(), true});
     }
-    void TearDown() override { fs::remove_all(root); }
-    fs::path root;
+    engine::testing::TempFolder root{"h4-files"};
     engine::LogCapture log;
 };
 

@@ -14,6 +14,8 @@
 #include "engine/resources/Files.h"
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace Mirelo {
 namespace {
@@ -29,14 +31,6 @@ class FileDownloadRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::MainThread::SetMainThread();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::temp_directory_path() / ("mirelo_download_" + std::string(info->name()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
     std::string Target(const std::string& name = "file.bin") const { return (folder / name).string(); }
@@ -66,7 +60,7 @@ protected:
     }
 
     LoopbackServer server;
-    std::filesystem::path folder;
+    engine::testing::TempFolder folder{"mirelo_download"};
     std::mutex mutex;
     std::vector<float> progressSeen;
     std::vector<std::string> order;  // written by one thread at a time: the events of one download
@@ -246,7 +240,8 @@ TEST_F(FileDownloadRequestTest, ADownloadTooLargeForItsLimitFailsAndLeavesNoFile
 }
 
 TEST_F(FileDownloadRequestTest, AFileNameFromTheAddressMustBeAPlainName) {
-    Mirelo::Application::CacheRuntimeValues({folder.string(), folder.string(), folder.string(), folder.string(), false});
+    const std::string root = folder.path().string();
+    Mirelo::Application::CacheRuntimeValues({root, root, root, root, false});
     auto plain = FileDownloadRequest::Create(server.url("/dir/picture.png?size=2"), TargetDirectory::PersistentDataPath);
     EXPECT_EQ(plain->destinationPath(), (folder / "picture.png").string());
 
