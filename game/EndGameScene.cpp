@@ -111,7 +111,10 @@ void EndGameScene::BeginEndSequence(GameEvents::FinishState state) {
         for (std::size_t i = 0; i < target->childCount(); ++i) {
             engine::SceneObject* child = target->GetChild(i)->sceneObject();
             if (!child->activeSelf()) continue;
-            auto kind = screen->objectsByKind.find(StripClone(child->name));
+            // The kind is the object's type id; the copy's name (template name + "(Clone)")
+            // stands in only for an object without one.
+            GenericObject* object = child->GetComponent<GenericObject>();
+            auto kind = screen->objectsByKind.find(object && !object->type.empty() ? object->type : StripClone(child->name));
             if (kind != screen->objectsByKind.end()) kind->second.emplace_back(child);
         }
         screen->CheckForEmptyItems();

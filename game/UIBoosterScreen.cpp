@@ -16,6 +16,8 @@
 #include "game/PlayerCharacter.h"
 #include "game/UIMainScreen.h"
 #include "services/AdManager.h"
+#include "world/progression/TimedUpgrade.h"
+#include "world/progression/TimedUpgradeManager.h"
 
 ENGINE_REGISTER(UIBoosterScreen, UIBaseScreen);
 ENGINE_REGISTER(UIBoostOfferScreen, UIBaseScreen);
@@ -64,6 +66,8 @@ void UIBoosterScreen::Boost::Fields(engine::FieldVisitor& v) {
     v("name", name);
     v("rvIcon", rvIcon);
     v("adType", adType);
+    v("timedUpgrade", timedUpgrade);
+    v("timedSeconds", timedSeconds);
 }
 
 void UIBoosterScreen::OnCreate() {
@@ -72,6 +76,7 @@ void UIBoosterScreen::OnCreate() {
     GameEvents::onReset.Add(this, [this] { ShowOffers(); });
     GameEvents::onLevelFail.Add(this, [this] { HideOffers(); });
     GameEvents::onLevelWin.Add(this, [this] { HideOffers(); });
+    GameEvents::onEnterGameplay.Add(this, [this] { ApplyRunningTimedBoosts(); });
     for (Boost& b : boosts) SetActive(b.rvIcon, hasReceivedFreeBoost(b.name));
 }
 
@@ -115,12 +120,26 @@ void UIBoosterScreen::ApplyBoost(const std::string& boostId) {
     SetActive(entry->rvIcon, true);
     onBoostActivated(*entry);
     SetAnimLayer(boostId, false);
+    if (!entry->timedUpgrade.empty() && entry->timedSeconds > 0.0f) {
+        if (TimedUpgradeManager* manager = TimedUpgradeManager::instance())
+            manager->Add(entry->timedUpgrade, entry->timedSeconds, false);
+    }
     if (boostId == "magnet") engine::Debug::Log("magnet");
     if (boostId == "timer") {
         GameEvents::EnterTimerRVWatched();
         return;
     }
     ApplyBoosterEffect(boostId);
+}
+
+void UIBoosterScreen::ApplyRunningTimedBoosts() {
+    for (const Boost& b : boosts) {
+        if (b.timedUpgrade.empty()) continue;
+        TimedUpgrade* timed = TimedUpgradeManager::Get(b.timedUpgrade);
+        if (!timed || !timed->isActive) continue;
+        if (b.name == "timer") GameEvents::EnterTimerRVWatched();
+        else ApplyBoosterEffect(b.name);
+    }
 }
 
 void UIBoosterScreen::ShowOffers() {

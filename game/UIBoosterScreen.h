@@ -53,6 +53,11 @@ public:
         std::string name;
         engine::Ref<engine::SceneObject> rvIcon;
         Tavik::Ads::AdVariantReference adType;
+        // A booster that also lasts: applying it starts (or extends) this timed booster of the
+        // boosters manager for timedSeconds of wall-clock time, and every round that starts
+        // while it runs gets the booster again. Empty: a booster for one round.
+        std::string timedUpgrade;
+        float timedSeconds = 0.0f;
         void Fields(engine::FieldVisitor& v);
     };
 
@@ -71,6 +76,8 @@ public:
     void ShowOffers();
     void HideOffers();
     void SetAnimLayer(std::string_view name, bool on);
+    // A round starts: the boosters whose timed booster still runs take effect again.
+    void ApplyRunningTimedBoosts();
 
     static bool hasReceivedFreeBoost(std::string_view id) { return BoosterFreeUse::Taken(id); }
     static void setHasReceivedFreeBoost(std::string_view id, bool value) { BoosterFreeUse::SetTaken(id, value); }

@@ -205,7 +205,8 @@ void UIEndScreen::Show() {
     std::vector<engine::SceneObject*> previousItems;
     for (std::size_t i = 0; i < firstRow->childCount(); ++i) {
         engine::SceneObject* child = firstRow->GetChild(i)->sceneObject();
-        if (!child->GetComponent<engine::LayoutElement>()) previousItems.push_back(child);
+        if (!child->GetComponent<engine::LayoutElement>() && child != endScreenItemTemplate->sceneObject())
+            previousItems.push_back(child);
     }
     for (engine::SceneObject* child : previousItems) engine::Destroy(child);
     activeRows.emplace_back(firstRow);
@@ -232,6 +233,10 @@ void UIEndScreen::Show() {
             engine::SceneObject* copy = engine::Instantiate(endScreenItemTemplate->sceneObject(), row);
             copy->SetActive(true);
             EndScreenItem* item = copy->GetComponent<EndScreenItem>();
+            if (!item) {
+                engine::Destroy(copy);
+                continue;
+            }
             ++counter;
             objectsByKind[kind] = {};
             kindOrder.push_back(kind);

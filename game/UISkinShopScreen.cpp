@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/animation/Animator.h"
+#include "engine/animation/Methods.h"
 #include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
@@ -190,3 +191,7 @@ void UISkinShopListItem::Fields(engine::FieldVisitor& v) {
     v("buffText", buffText);
     v("itemButton", itemButton);
 }
+
+ENGINE_METHOD_NAMED(UISkinShopScreen, "Show", static_cast<void (UISkinShopScreen::*)()>(&UISkinShopScreen::Show));
+ENGINE_METHOD(UISkinShopScreen, ClaimFreeGems);
+ENGINE_METHOD(UISkinShopList, SetAsActiveTab);

@@ -67,8 +67,8 @@ TEST_F(GameRoundTest, SteeringOverTheFirstLevelSwallowsEveryObjectAndWins) {
     EXPECT_EQ(tooBig, 0);
     EXPECT_EQ(growthMismatches, 0);
     EXPECT_EQ(UIHoleSizeProgress::level, total / perStep);
-    // The last object is already off the board when the round ends.
-    EXPECT_EQ(group.numCollectedObjects(), 0);
+    // The end scene shows every swallowed object in its pile, the last one included.
+    EXPECT_EQ(group.numCollectedObjects(), total);
 }
 
 }  // namespace
