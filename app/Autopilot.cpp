@@ -78,8 +78,10 @@ void Autopilot::OnRoundEnd(int finishState) {
 
 void Autopilot::OnReset() {
     if (!roundOver_) return;
-    out_ << line_ << ", reward " << reward_ << ", hash " << hash_ << '\n' << std::flush;
-    ++roundsFinished_;
+    // The line waits for the menu errands, so that it can say what was bought.
+    errandsPending_ = true;
+    errandStep_ = 0;
+    bought_ = "nothing";
     roundOver_ = false;
     reviveUsed_ = false;
     triedMultiply_ = false;
@@ -130,6 +132,7 @@ void Autopilot::BeforeFrame() {
         }
         return;
     }
+    if (VisitEndScene()) return;
     if (UILevelCompleteScreen* complete = UILevelCompleteScreen::instance.Get();
         complete && complete->panel && complete->panel->activeSelf()) {
         // Let the dial swing a moment, as a player would watch it.
@@ -157,6 +160,7 @@ void Autopilot::BeforeFrame() {
         }
         return;
     }
+    if (GameEvents::state == GameEvents::State::MENU && errandsPending_ && RunMenuErrands()) return;
     if (GameEvents::state == GameEvents::State::MENU || GameEvents::state == GameEvents::State::PLAYING) {
         Steer();
         return;

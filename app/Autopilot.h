@@ -59,6 +59,13 @@ private:
     void OnRoundEnd(int finishState);
     void OnReset();
     void Snapshot(const char* moment);
+    // Between rounds (AutopilotErrands.cpp): the end scene's stacks are tapped one by one;
+    // back in the menu it buys a skin or takes a booster when it can and opens the level map,
+    // and only then writes the round's line, with what it bought.
+    bool VisitEndScene();
+    bool RunMenuErrands();
+    bool BuyWhatItCan();
+    void WriteRoundLine();
 
     std::ostream& out_;
     Settings settings_;
@@ -76,6 +83,13 @@ private:
     std::string line_;
     std::string reward_;
     std::string hash_;
+    std::string bought_;
+    bool errandsPending_ = false;
+    int errandStep_ = 0;
+    int errandFrames_ = 0;
+    bool shopTried_ = false;
+    bool selectTapped_ = false;
+    static constexpr int kErrandFrameBudget = 600;
     int roundsFinished_ = 0;
     int roundsWon_ = 0;
     engine::Subscription complete_, reset_, gameplay_;

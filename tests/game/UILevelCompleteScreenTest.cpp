@@ -23,7 +23,8 @@ protected:
     void EndRound(GameEvents::FinishState f) {
         GameEvents::state = GameEvents::State::PLAYING;
         GameEvents::EnterLevelComplete(f);
-        Frames(70);  // the pause of the end scene
+        // The end scene: with nothing swallowed the customers come at once, then the screen.
+        for (int i = 0; i < 60 * 6 && !Screen().panel->activeSelf(); ++i) Frames(1);
         ASSERT_TRUE(Screen().panel->activeSelf());
     }
 };
@@ -58,6 +59,8 @@ TEST_F(UILevelCompleteScreenTest, AWonRoundPaysAGemAndAdvancesTheLevel) {
     EXPECT_DOUBLE_EQ(Currency::playerGems()->amount(), 1.0);
     EXPECT_DOUBLE_EQ(Currency::playerMoney()->amount(), 0.0);
     EXPECT_EQ(LevelDatabase::currentLevelIndex(), 1);
+    // The level map shows the unlock of the new level, then the game is back in the menu.
+    Frames(60 * 5);
     EXPECT_EQ(GameEvents::state, GameEvents::State::MENU);
 }
 

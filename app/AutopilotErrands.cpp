@@ -1,0 +1,152 @@
+// The autopilot between rounds: the end scene's stacks, the shop or a booster, the level map.
+// Everything goes through taps on the buttons a player sees.
+
+#include <cctype>
+#include <ostream>
+
+#include "app/Autopilot.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/UISelectable.h"
+#include "framework/data/Currency.h"
+#include "game/EndGameScene.h"
+#include "game/HoleSkin.h"
+#include "game/ScreenMapGraph.h"
+#include "game/UIBoosterScreen.h"
+#include "game/UIEndScreen.h"
+#include "game/UISkinShopScreen.h"
+
+namespace hole {
+
+namespace {
+
+engine::UIButton* ButtonAt(engine::Component* owner, const char* path) {
+    if (!owner) return nullptr;
+    engine::Transform* t = owner->transform()->Find(path);
+    return t ? t->sceneObject()->GetComponent<engine::UIButton>() : nullptr;
+}
+
+bool PanelUp(const UIBaseScreen* screen) { return screen && screen->panel && screen->panel->activeSelf(); }
+
+// A skin that can be bought now: purchaseable, and the player holds its price.
+HoleSkin* AffordableSkin() {
+    HoleSkinDatabase* database = HoleSkinDatabase::instance();
+    if (!database) return nullptr;
+    for (const auto& ref : database->list)
+        if (HoleSkin* skin = ref.Get(); skin && skin->isPurchaseable() && skin->canAffordPurchasebleItem()) return skin;
+    return nullptr;
+}
+
+}  // namespace
+
+bool Autopilot::VisitEndScene() {
+    UIEndScreen* screen = UIEndScreen::instance.Get();
+    if (!PanelUp(screen) || GameEvents::state != GameEvents::State::COMPLETE) return false;
+    for (const auto& item : screen->activeListItems) {
+        if (!item || item->finished || item->quantity == 0) continue;
+        if (TapWhenUp(item->button.Get())) waitFrames_ = 5;
+        return true;
+    }
+    return false;  // every stack is on its way: the customers come by themselves
+}
+
+bool Autopilot::RunMenuErrands() {
+    UIBoosterScreen* boosters = UIBoosterScreen::instance.Get();
+    ScreenMapGraph* map = ScreenMapGraph::instance.Get();
+    // A screen that does not answer its taps must not keep the autopilot from playing.
+    if (++errandFrames_ > kErrandFrameBudget) {
+        out_ << "autopilot: the errands after round " << roundsFinished_ + 1 << " gave up at step " << errandStep_
+             << " (shop " << (PanelUp(UISkinShopScreen::instance.Get()) ? "up" : "down") << ", map "
+             << (PanelUp(map) ? "up" : "down") << ")\n";
+        WriteRoundLine();
+        return false;
+    }
+    switch (errandStep_) {
+        case 0:  // the shop or a booster
+            if (BuyWhatItCan()) return true;
+            errandStep_ = 1;
+            return true;
+        case 1:  // a look at the map
+            if (!map || !boosters) {
+                errandStep_ = 3;
+                return true;
+            }
+            if (TapWhenUp(ButtonAt(boosters, "Panel/Map"))) {
+                errandStep_ = 2;
+                waitFrames_ = 30;
+            } else {
+                errandStep_ = 3;
+            }
+            return true;
+        case 2:
+            if (PanelUp(map) && map->backBTN) {
+                if (TapWhenUp(map->backBTN->sceneObject()->GetComponent<engine::UIButton>())) waitFrames_ = 5;
+                if (PanelUp(map)) return true;
+            }
+            errandStep_ = 3;
+            return true;
+        default:
+            WriteRoundLine();
+            return false;
+    }
+}
+
+// One step per frame: open the shop, buy, wear it, close; or tap a booster whose free use is
+// still open. False when there is nothing (more) to do.
+bool Autopilot::BuyWhatItCan() {
+    UISkinShopScreen* shop = UISkinShopScreen::instance.Get();
+    UIBoosterScreen* boosters = UIBoosterScreen::instance.Get();
+    if (PanelUp(shop)) {
+        for (UISkinShopListItem* row : shop->sceneObject()->GetComponentsInChildren<UISkinShopListItem>()) {
+            HoleSkin* skin = row->skin();
+            if (!skin) continue;
+            if (bought_ == "nothing" && skin->isPurchaseable() && skin->canAffordPurchasebleItem() &&
+                TapWhenUp(row->buyButton.Get())) {
+                bought_ = "skin " + skin->type;
+                waitFrames_ = 5;
+                return true;
+            }
+            if (bought_ == "skin " + skin->type && skin->isPurchased() && !skin->isSelected() && !selectTapped_) {
+                selectTapped_ = TapWhenUp(row->itemButton.Get());
+                waitFrames_ = 5;
+                return true;
+            }
+        }
+        // A buy that did not go through is not reported.
+        if (bought_.rfind("skin ", 0) == 0 && !(HoleSkinDatabase::Get(bought_.substr(5)) &&
+                                                HoleSkinDatabase::Get(bought_.substr(5))->isPurchased()))
+            bought_ = "nothing";
+        TapWhenUp(ButtonAt(shop, "Panel/Close"));
+        waitFrames_ = 5;
+        return true;
+    }
+    if (bought_ == "nothing" && !shopTried_ && AffordableSkin() && TapWhenUp(ButtonAt(boosters, "Panel/Shop"))) {
+        shopTried_ = true;
+        waitFrames_ = 10;
+        return true;
+    }
+    if (bought_ == "nothing" && boosters && PanelUp(boosters)) {
+        for (const UIBoosterScreen::Boost& boost : boosters->boosts) {
+            if (UIBoosterScreen::hasReceivedFreeBoost(boost.name)) continue;
+            std::string path = "Panel/" + boost.name;
+            path[6] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[6])));
+            if (TapWhenUp(ButtonAt(boosters, path.c_str()))) {
+                bought_ = "booster " + boost.name + " (free)";
+                waitFrames_ = 5;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Autopilot::WriteRoundLine() {
+    out_ << line_ << ", reward " << reward_ << ", bought " << bought_ << ", hash " << hash_ << '\n' << std::flush;
+    ++roundsFinished_;
+    errandsPending_ = false;
+    errandFrames_ = 0;
+    shopTried_ = false;
+    selectTapped_ = false;
+}
+
+}  // namespace hole
