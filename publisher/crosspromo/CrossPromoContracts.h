@@ -66,6 +66,14 @@ public:
     virtual void Impress() = 0;
 };
 
+// A cross-promotion ad whose close may grant a reward: GrantReward holds the flag of its
+// last close.
+class IRewardedAd {
+public:
+    virtual ~IRewardedAd() = default;
+    virtual bool GrantReward() const = 0;
+};
+
 // ---- 3. Controllers and sources ------------------------------------------------------------------
 
 class IAdUnitController {

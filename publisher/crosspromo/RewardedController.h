@@ -18,7 +18,7 @@
 
 namespace Mirelo::CrossPromo {
 
-class Rewarded final : public FullScreenAd {
+class Rewarded final : public FullScreenAd, public IRewardedAd {
 public:
     static constexpr const char* ViewClassName = "com.vandrel.crosspromotion.WebViewRewarded";
 
@@ -29,7 +29,7 @@ public:
     void HideWithResult(bool grantReward);
     void OnAdExecuted(bool success) override;
 
-    bool GrantReward() const { return grantReward_; }
+    bool GrantReward() const override { return grantReward_; }
     engine::SyncEvent<bool> HiddenWithResult;
 
 protected:

@@ -1,23 +1,18 @@
 #pragma once
-// The three ad mechanisms behind the SDK facade, and their mediated-only forms.
+// The three ad mechanisms behind the SDK facade.
 //
 // Sections:
 //   1. IInterstitialMechanism, IRewardedMechanism, IBannerMechanism: what the facade calls and
 //      which events it binds
-//   2. MediatedInterstitialMechanism, MediatedRewardedMechanism, MediatedBannerMechanism:
-//      mediated ads only, straight through the ads provider
-//   3. AdMechanismFactory: which components the facade makes
+//   2. AdMechanismFactory: which components the facade makes
 //
-// A mechanism that interleaves the publisher's cross-promotion ads with mediated ads derives
-// from the same interface and is installed through AdMechanismFactory; the facade never sees
-// the difference. The mediated-only forms report a show that cannot be served at the end of
-// the frame, never inside the request.
+// The mechanisms (InterstitialMechanism, RewardedMechanism, BannerMechanism) interleave the
+// publisher's cross-promotion ads with mediated ads; a test may install other makers.
 
 #include <functional>
 #include <string>
 
 #include "engine/core/Event.h"
-#include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -79,79 +74,9 @@ public:
     engine::Event<> BannerShown;
 };
 
-// ---- 2. Mediated-only mechanisms ----------------------------------------------------------------
+// ---- 2. AdMechanismFactory ----------------------------------------------------------------------
 
-class MediatedInterstitialMechanism : public engine::Component, public IInterstitialMechanism {
-public:
-    void Initialize() override {}
-    void SetAdsProvider(IAdsProvider* provider) override;
-    bool IsInterstitialReady(const std::string& placement) override;
-    void ShowInterstitial(const std::string& placement) override;
-    void OnDestroyed() override;
-
-private:
-    engine::Routine FailAtEndOfFrame();
-    void Unbind();
-
-    IAdsProvider* Provider() const { return providerAlive_ ? provider_ : nullptr; }
-
-    IAdsProvider* provider_ = nullptr;
-    engine::ObjectRef providerAlive_;
-    engine::Subscription display_, close_, fail_, click_;
-};
-
-class MediatedRewardedMechanism : public engine::Component, public IRewardedMechanism {
-public:
-    void Initialize() override {}
-    void SetAdsProvider(IAdsProvider* provider) override;
-    bool IsRewardedReady(const std::string& placement, bool withCP) override;
-    void ShowRewarded(const std::string& placement) override;
-    bool IsRewardedShowed() override;
-    void OnDestroyed() override;
-
-private:
-    engine::Routine FailAtEndOfFrame(std::string placement);
-    void Unbind();
-
-    IAdsProvider* Provider() const { return providerAlive_ ? provider_ : nullptr; }
-
-    IAdsProvider* provider_ = nullptr;
-    engine::ObjectRef providerAlive_;
-    engine::Subscription cached_, canceled_, click_, success_, fail_, display_;
-};
-
-// Shows the mediated banner while it is wanted and no full-screen ad covers the screen.
-class MediatedBannerMechanism : public engine::Component, public IBannerMechanism {
-public:
-    void SetAdsProvider(IAdsProvider* provider) override;
-    void ShowBanner() override;
-    void HideBanner(bool userAction) override;
-    void FullscreenAdShowed() override;
-    void MoreGamesShowed() override { FullscreenAdShowed(); }
-    void AfterMoreGames() override { AfterFullscreenAd(); }
-    bool IsBannerVisible() const override { return visible_; }
-    void OnDestroyed() override;
-
-    bool isWanted() const { return wanted_; }
-
-private:
-    void AfterFullscreenAd();
-    void Unbind();
-
-    IAdsProvider* Provider() const { return providerAlive_ ? provider_ : nullptr; }
-
-    IAdsProvider* provider_ = nullptr;
-    engine::ObjectRef providerAlive_;
-    bool wanted_ = false;
-    bool coveredByFullscreen_ = false;
-    bool visible_ = false;
-    engine::Subscription shown_, hidden_, notShown_, endOfAd_, adFail_, videoEnd_, videoCancel_, videoFail_;
-};
-
-// ---- 3. AdMechanismFactory ----------------------------------------------------------------------
-
-// Adds the mechanism components to the scene objects the facade made for them. The defaults
-// make the mediated-only forms; an interleaving mechanism replaces its entry at start-up.
+// Adds the mechanism components to the scene objects the facade made for them.
 struct AdMechanismFactory {
     using InterstitialMaker = std::function<IInterstitialMechanism*(engine::SceneObject&)>;
     using RewardedMaker = std::function<IRewardedMechanism*(engine::SceneObject&)>;
@@ -160,7 +85,7 @@ struct AdMechanismFactory {
     static InterstitialMaker& Interstitial();
     static RewardedMaker& Rewarded();
     static BannerMaker& Banner();
-    // Puts the mediated-only makers back.
+    // Puts the default makers back.
     static void Reset();
 };
 

@@ -22,6 +22,7 @@
 #include "publisher/sdk/AdMechanisms.h"
 #include "publisher/sdk/AdType.h"
 #include "publisher/sdk/AnalyticsTracker.h"
+#include "publisher/sdk/CrossPromoAds.h"
 #include "publisher/sdk/IAdsProvider.h"
 #include "publisher/sdk/IronSourceProvider.h"
 
@@ -351,7 +352,7 @@ void LBSDK::SetAdEvents() {
             VideoDisplayEvent.Invoke();
         });
     }
-    // The banner mechanism raises BannerDisplayEvent for the adapter's BannerShowEvent.
+    if (adsProvider) adsProvider->BannerShowEvent().Add(this, [] { BannerDisplayEvent.Invoke(); });
 }
 
 void LBSDK::InitTesterGUI() {
@@ -364,7 +365,7 @@ void LBSDK::InitTesterGUI() {
         }
     };
     testerFetchFailed_ = remote->RemoteConfigLoadingFailed().Add(this, unsubscribe);
-    testerFetchSucceeded_ = remote->RemoteConfigLoadingSucceeded().Add(this, [this, unsubscribe](const Mirelo::RemoteConfigValues&) {
+    testerFetchSucceeded_ = remote->RemoteConfigLoadingSucceeded().Add(this, [unsubscribe](const Mirelo::RemoteConfigValues&) {
         unsubscribe();
         // The tester overlay is not part of this build; its switch is only reported.
         if (GetParameter("TESTER_GUI_ON") == "TRUE") Log::Info("LBSDK :: TESTER_GUI_ON");
@@ -478,9 +479,19 @@ void LBSDK::DisableAds(bool permanent) {
 }
 
 void LBSDK::ShowMoreGames() {
-    // The More Games unit belongs to the cross-promotion service, which does not run here:
-    // with no ad to show nothing happens.
-    Log::Info("LBSDK :: ShowMoreGames :: no cross-promotion ad");
+    LBSDK* sdk = Instance();
+    if (!sdk) return;
+    sdk->currentlyDisplayedMoreGames = CrossPromoAds::GetAd(Mirelo::CrossPromo::AdUnit::MoreGames);
+    std::shared_ptr<Mirelo::CrossPromo::IAd> ad = sdk->currentlyDisplayedMoreGames;
+    if (!ad) return;
+    engine::Ref<LBSDK> self(sdk);
+    ad->AddShown([self] {
+        if (self && self->bannerMechanism && self->bannerObject_) self->bannerMechanism->MoreGamesShowed();
+    });
+    ad->AddHidden([self] {
+        if (self && self->bannerMechanism && self->bannerObject_) self->bannerMechanism->AfterMoreGames();
+    });
+    ad->Show();
 }
 
 std::string LBSDK::GetParameter(const std::string& key) {

@@ -20,6 +20,7 @@
 // binds its events and starts it. Main thread only.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,10 @@
 namespace engine {
 class SceneObject;
 }  // namespace engine
+
+namespace Mirelo::CrossPromo {
+class IAd;
+}  // namespace Mirelo::CrossPromo
 
 namespace Vandrel::Lumbra {
 
@@ -114,7 +119,7 @@ public:
     // Null unless HasConversionData.
     static const ConversionDataMap* ConversionData();
 
-    // Whether the mediated banner is on screen now (for status displays).
+    // Whether a banner occupies the slot now (for status displays).
     static bool IsBannerVisible();
 
     // Reads a property list (XML) into its root dictionary's text values; none when the text
@@ -144,6 +149,8 @@ public:
     IInterstitialMechanism* interstitialMechanism = nullptr;
     IRewardedMechanism* rewardedMechanism = nullptr;
     IBannerMechanism* bannerMechanism = nullptr;
+    // The cross-promotion More Games ad last shown.
+    std::shared_ptr<Mirelo::CrossPromo::IAd> currentlyDisplayedMoreGames;
     engine::Ref<engine::SceneObject> fpsCounterGO;
     bool reviewPopupShowed = false;
 
