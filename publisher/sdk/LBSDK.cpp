@@ -359,7 +359,7 @@ void LBSDK::InitTesterGUI() {
         }
     };
     testerFetchFailed_ = remote->RemoteConfigLoadingFailed().Add(this, unsubscribe);
-    testerFetchSucceeded_ = remote->RemoteConfigLoadingSucceeded().Add(this, [this, unsubscribe](const Mirelo::RemoteConfigValues&) {
+    testerFetchSucceeded_ = remote->RemoteConfigLoadingSucceeded().Add(this, [unsubscribe](const Mirelo::RemoteConfigValues&) {
         unsubscribe();
         // The tester overlay is not part of this build; its switch is only reported.
         if (GetParameter("TESTER_GUI_ON") == "TRUE") Log::Info("LBSDK :: TESTER_GUI_ON");
