@@ -1,11 +1,22 @@
 #include "app/GameStatus.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/log/Debug.h"
+#include "engine/math/Rect.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
+#include "engine/resources/Files.h"
+#include "framework/util/CameraUtility.h"
 #include "engine/resources/Application.h"
 #include "engine/resources/SceneFile.h"
+#include "framework/data/BaseScriptableTypeQuantity.h"
+#include "framework/data/Currency.h"
 #include "game/GameEvents.h"
+#include "game/GenericObject.h"
 #include "game/HoleSkin.h"
 #include "game/MaterialInstanceManager.h"
 #include "game/ShapeMesh.h"
@@ -33,6 +44,7 @@ bool LoadGameScene() {
     // A process may run the host more than once (tests do): each run starts a fresh round.
     GameEvents::state = GameEvents::State::INIT;
     GameManager::currentObjectGroupInstance.reset();
+    GameManager::currentObjectGroupLevel = nullptr;
     MaterialLibrary::Clear();
     MaterialInstanceManager::Clear();
     HoleSkin::ReloadSelection();
@@ -60,6 +72,99 @@ std::string GameStatusLine() {
                   level ? level->type.c_str() : "-", timeLeft.c_str(), static_cast<int>(UIHoleSizeProgress::level),
                   hole ? hole->transform()->localScale().x : 0.0f, PlayerCharacter::moneyCollected, left, total);
     return line;
+}
+
+namespace {
+
+// 64-bit FNV-1a over the canonical dump, fed field by field.
+struct Digest {
+    std::uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    }
+    void Text(const std::string& t) {
+        Bytes(t.data(), t.size());
+        Bytes("", 1);
+    }
+    void Float(float f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        Bytes(&bits, sizeof bits);
+    }
+    void Double(double d) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        Bytes(&bits, sizeof bits);
+    }
+    void Vector(engine::Vector3 v) {
+        Float(v.x);
+        Float(v.y);
+        Float(v.z);
+    }
+};
+
+}  // namespace
+
+std::string RoundHash() {
+    Digest d;
+    if (const GenericObjectGroup* group = GameManager::currentObjectGroupInstance.get()) {
+        for (const auto& ref : group->spawnedObjects) {
+            GenericObject* o = ref.Get();
+            if (!o) {
+                d.Text("(gone)");
+                continue;
+            }
+            d.Text(o->sceneObject()->name);
+            const bool active = o->sceneObject()->activeSelf();
+            d.Bytes(&active, 1);
+            d.Vector(o->transform()->position());
+            const engine::Quaternion q = o->transform()->rotation();
+            d.Float(q.x);
+            d.Float(q.y);
+            d.Float(q.z);
+            d.Float(q.w);
+        }
+    }
+    if (PlayerCharacter* hole = PlayerCharacter::localPlayer.Get()) {
+        d.Vector(hole->transform()->position());
+        d.Vector(hole->transform()->localScale());
+    }
+    d.Double(PlayerCharacter::moneyCollected);
+    d.Double(Currency::playerMoney() ? Currency::playerMoney()->amount() : 0.0);
+    d.Double(Currency::playerGems() ? Currency::playerGems()->amount() : 0.0);
+    const auto state = static_cast<std::int32_t>(GameEvents::state);
+    d.Bytes(&state, sizeof state);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(d.h));
+    return text;
+}
+
+bool WriteSnapshot(const std::filesystem::path& file, int width, int height) {
+    engine::Camera* camera = CameraUtility::mainCamera();
+    if (!camera) {
+        engine::Debug::LogError("hole: no main camera to take a snapshot with");
+        return false;
+    }
+    auto target = std::make_shared<engine::RenderTexture>(width, height, 24);
+    std::shared_ptr<engine::RenderTexture> previousTarget = camera->targetTexture;
+    camera->targetTexture = target;
+    camera->Render();
+    camera->targetTexture = previousTarget;
+    std::shared_ptr<engine::RenderTexture> previousActive = engine::RenderTexture::active();
+    engine::RenderTexture::SetActive(target);
+    engine::Texture2D picture(width, height, engine::TextureFormat::RGBA32, false);
+    picture.ReadPixels(engine::Rect(0, 0, static_cast<float>(width), static_cast<float>(height)), 0, 0, false);
+    engine::RenderTexture::SetActive(previousActive);
+    const std::vector<std::uint8_t> png = picture.EncodeToPNG();
+    if (auto written = engine::Files::WriteBytes(file, png); !written) {
+        engine::Debug::LogError("hole: snapshot " + file.string() + " not written: " + written.error());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace hole

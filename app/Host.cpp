@@ -1,5 +1,6 @@
 #include "app/Host.h"
 
+#include "app/Autopilot.h"
 #include "app/GameStatus.h"
 
 // Sections:
@@ -18,6 +19,10 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/MainThread.h"
+#include "engine/net/HttpTransport.h"
+#include "engine/platform_bridge/Browser.h"
+#include "engine/resources/DeepLink.h"
 #include "engine/log/Debug.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/Time.h"
@@ -108,6 +113,18 @@ engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> a
             if (!takeValue(value) || !(value.starts_with("http://") || value.starts_with("https://")))
                 return R::Fail("--reward-backend needs an http:// or https:// address");
             options.rewardBackend = std::string(value);
+        } else if (name == "--autoplay") {
+            if (!needsValue(false)) return R::Fail("--autoplay takes no value");
+            options.autoplay = true;
+        } else if (name == "--rounds") {
+            int rounds = 0;
+            if (!takeValue(value)) return R::Fail("--rounds needs a number of rounds");
+            if (!ParseWhole(value, rounds) || rounds < 1)
+                return R::Fail("--rounds needs a whole number of at least 1, not '" + std::string(value) + "'");
+            options.rounds = rounds;
+        } else if (name == "--snapshots") {
+            if (!takeValue(value) || value.empty()) return R::Fail("--snapshots needs a folder");
+            options.snapshots = std::filesystem::path(std::string(value));
         } else if (name == "--seed") {
             std::uint32_t seed = 0;
             if (!takeValue(value)) return R::Fail("--seed needs a number");
@@ -138,6 +155,10 @@ std::string UsageText() {
            "               the reward backend's development address (./run starts a local one)\n"
            "  --ad-server URL  base address of the cross-promotion ad server (./run starts a\n"
            "               local one)\n"
+           "  --autoplay   the autopilot plays rounds through the scripted pointer\n"
+           "  --rounds N   with --autoplay: stop after N rounds\n"
+           "  --snapshots DIR  with --autoplay: the camera's view as PNG at each round's start\n"
+           "               and end and once per second of play\n"
            "  --help       show this text\n";
 }
 
@@ -186,7 +207,7 @@ private:
 };
 
 std::size_t SceneObjectCount() {
-    return engine::FindObjectsOfType<engine::SceneObject>(/*includeInactive=*/true).size();
+    return engine::CountObjectsOfType<engine::SceneObject>(/*includeInactive=*/true);
 }
 
 }  // namespace
@@ -200,9 +221,28 @@ void Host::PrintStatus(std::int64_t frame) {
     out_ << '\n' << std::flush;
 }
 
+void InstallLocalAuthorizePage(const std::string& base) {
+    SatsAPI::paymentServiceApiBase = base;
+    engine::Browser::SetHandler([authorize = base + "/v0/oauth2/authorize"](const std::string& url) {
+        if (url.rfind(authorize, 0) != 0) {
+            platform::Platform::Current().browser().OpenURL(url);
+            return;
+        }
+        engine::HttpRequest request;
+        request.url = url;
+        request.redirects = engine::RedirectPolicy::Refuse;
+        engine::HttpTransport::Submit(std::move(request), [](engine::HttpResponse response) {
+            auto back = response.Header("Location");
+            if (!back) return;
+            engine::MainThread::Post([link = *back] { engine::DeepLink::Open(link); });
+        });
+    });
+}
+
 void Host::StartRewardsClient() {
     if (options_.rewardBackend.empty()) return;
     SatsAPI::devServerAddress = options_.rewardBackend;
+    InstallLocalAuthorizePage(options_.rewardBackend);
     if (engine::FindObjectOfType<SatsAPI>(/*includeInactive=*/true) != nullptr) return;
     engine::SceneObject* object = engine::SceneObject::Create("SatsAPI");
     object->SetActive(false);
@@ -231,6 +271,9 @@ int Host::Run() {
     dataFolder_ = options_.dataFolder.empty() ? engine::Application::DefaultDataFolder() : options_.dataFolder;
     engine::Application::SetDataFolder(dataFolder_);
     Debug::SetLogFile(dataFolder_ / kLogFileName);
+    // Everything goes to the log file; the terminal shows warnings and errors only, so the
+    // status and round lines stay readable.
+    Debug::SetStderrLevel(engine::LogType::Warning);
     Debug::Log("hole: data folder " + dataFolder_.string());
 
     {
@@ -247,6 +290,13 @@ int Host::Run() {
         engine::SceneObject* root = engine::SceneObject::Create("Game");
         engine::Ref<FrameCounter> counter(root->AddComponent<FrameCounter>());
         LoadGameScene();
+        std::unique_ptr<Autopilot> autopilot;
+        if (options_.autoplay) {
+            Autopilot::Settings settings;
+            settings.snapshots = options_.snapshots;
+            autopilot = std::make_unique<Autopilot>(out_, settings);
+            engine.SetInputSource(autopilot->input());
+        }
 
         // The publisher's services start once the first scene stands, as the engine's
         // after-first-scene hook does on a device.
@@ -270,6 +320,10 @@ int Host::Run() {
         double nextStatus = 1.0;
         std::int64_t frame = 0;
         while (!stopRequested_.load() && (!options_.frames || frame < *options_.frames)) {
+            if (autopilot) {
+                if (options_.rounds && autopilot->roundsFinished() >= *options_.rounds) break;
+                autopilot->BeforeFrame();
+            }
             if (options_.fast) {
                 if (platform::Platform::Current().dispatcher().usesManualClock()) {
                     platform::Platform::Current().dispatcher().Advance(kFrameSeconds);
@@ -287,11 +341,17 @@ int Host::Run() {
             // The clocks sum sixtieths in double precision; the tolerance keeps second 1 at
             // frame 60 rather than 61.
             if (engine::Time::timeAsDouble() + 1e-6 >= nextStatus) {
+                if (autopilot) autopilot->EverySecond();
                 PrintStatus(counter ? counter->frames() : frame);
                 nextStatus = std::floor(engine::Time::timeAsDouble() + 1e-6) + 1.0;
             }
         }
 
+        if (autopilot) {
+            out_ << "autopilot: " << autopilot->roundsFinished() << " rounds, " << autopilot->roundsWon() << " won\n";
+            engine.SetInputSource(nullptr);
+            autopilot.reset();
+        }
         engine.Quit();
         if (Mirelo::Core::IsInitialized()) Mirelo::Core::Deinitialize();
         Mirelo::Core::InitializationSucceeded().Remove(coreStarted_);

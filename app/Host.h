@@ -40,6 +40,12 @@ struct HostOptions {
     // The cross-promotion ad server's base address (a local development server); empty: the
     // address of the packaged configuration.
     std::string adServer;
+    // The autopilot plays (through the scripted pointer); --rounds stops it after N rounds.
+    bool autoplay = false;
+    std::optional<int> rounds;
+    // With --autoplay: the camera's view as PNG at each round's start and end and once per
+    // second of play, into this folder.
+    std::filesystem::path snapshots;
     bool help = false;
 };
 
@@ -47,6 +53,12 @@ struct HostOptions {
 engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> args);
 
 std::string UsageText();
+
+// On this machine the local reward backend also stands in for the payment service's authorize
+// page: an authorize address under `base` that the game opens is answered at once, and the
+// page's redirect back to the game arrives as a deep link, as it would on a phone. Other
+// addresses go to the platform's browser.
+void InstallLocalAuthorizePage(const std::string& base);
 
 // ---- 2. FrameCounter --------------------------------------------------------------------
 

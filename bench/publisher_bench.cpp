@@ -106,6 +106,17 @@ void BM_NlohmannWrite(benchmark::State& state) {
 
 void BM_PublisherJsonReadTree(benchmark::State& state) {
     const std::string text = Mirelo::Json::SerializeToString(Record());
+    // The tree must be the whole record, or the case measures nothing worth having.
+    {
+        auto tree = Mirelo::JsonParser::Parse(text);
+        auto units = tree->GetPropertyTree("ad_units");
+        auto url = tree->GetProperty("ad_units/519/url");
+        if (!units || units->PropertyTrees().size() != Record().creatives.size() || !url ||
+            url->Value() != Record().creatives.back().url || Mirelo::JsonTextWriter::Write(*tree) != text) {
+            state.SkipWithError("the tree read is not the record written");
+            return;
+        }
+    }
     for (auto _ : state) {
         auto tree = Mirelo::JsonParser::Parse(text);
         benchmark::DoNotOptimize(tree);

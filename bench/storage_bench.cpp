@@ -3,7 +3,9 @@
 // changed keys, a Save (write plus checkpoint) after 10,000 changed keys, and the worst of
 // 10,000 frames that each change 100 keys while the log is checkpointed, on temporary SQLite
 // files. The worst frame has its reference beside it: the same frames written by a bare SQLite
-// connection that checkpoints on the frame thread (SQLite's automatic checkpoint).
+// connection that checkpoints on the frame thread (SQLite's automatic checkpoint). Frames start
+// every millisecond (a game's come every 16.7 ms); "deferred_frames" counts the store's frame
+// writes that met the checkpointer restarting the log and went with the next frame.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

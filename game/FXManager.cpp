@@ -13,17 +13,52 @@ void FXManager::OnCreate() {
         effect->Initialize();
 }
 
+void FXManager::AttachToHole(engine::SceneObject* explosion) {
+    PlayerCharacter* hole = PlayerCharacter::localPlayer.Get();
+    if (!explosion || !hole) return;
+    explosion->transform()->SetParent(hole->transform(), false);
+    explosion->transform()->SetLocalPosition({0.52f, 0.67f, -0.06f});
+}
+
+void FXManager::AttachAbove(PositionEffect& effect, engine::Transform* t) {
+    if (!t) return;
+    engine::SceneObject* played = effect.Play(t->position() + engine::Vector3::up() * 3.6f);
+    if (played) played->transform()->SetParent(t, true);
+}
+
 void FXManager::MakeSizeUpEffect(engine::Vector3 position) {
     ++sizeUpCount;
     FXManager* manager = instance();
     if (!manager) return;
     manager->sizeUpEffect.Play(position);
-    engine::SceneObject* explosion = manager->sizeUpExplosion.Play(position);
-    PlayerCharacter* hole = PlayerCharacter::localPlayer.Get();
-    if (explosion && hole) {
-        explosion->transform()->SetParent(hole->transform(), false);
-        explosion->transform()->SetLocalPosition({0.52f, 0.67f, -0.06f});
-    }
+    AttachToHole(manager->sizeUpExplosion.Play(position));
+}
+
+void FXManager::MakeMoneyExplosionEffect(engine::Vector3 position) {
+    FXManager* manager = instance();
+    if (!manager) return;
+    manager->sizeUpEffect.Play(position);
+    AttachToHole(manager->moneyExplosion.Play(position));
+}
+
+void FXManager::MakeTimerEffect(engine::Vector3 position) {
+    if (FXManager* manager = instance()) manager->timerUpEffect.Play(position);
+}
+
+void FXManager::MakeSpeedEffect(engine::Vector3 position) {
+    if (FXManager* manager = instance()) manager->speedUpEffect.Play(position);
+}
+
+void FXManager::MakeCustomerSuccessEffect(engine::Transform* t) {
+    if (FXManager* manager = instance()) AttachAbove(manager->customerSuccessEffect, t);
+}
+
+void FXManager::MakeCustomerFailEffect(engine::Transform* t) {
+    if (FXManager* manager = instance()) AttachAbove(manager->customerFailEffect, t);
+}
+
+void FXManager::MakeLegoPieceLandEffect(engine::Vector3 position) {
+    if (FXManager* manager = instance()) manager->legoPieceLand.Play(position);
 }
 
 void FXManager::Fields(engine::FieldVisitor& v) {

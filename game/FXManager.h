@@ -27,10 +27,22 @@ public:
 
     // The size-up burst at `position`, and its explosion on the hole.
     static void MakeSizeUpEffect(engine::Vector3 position);
+    // The size-up burst, and the money explosion on the hole.
+    static void MakeMoneyExplosionEffect(engine::Vector3 position);
+    static void MakeTimerEffect(engine::Vector3 position);
+    static void MakeSpeedEffect(engine::Vector3 position);
+    // Above the customer (3.6 up), riding on it.
+    static void MakeCustomerSuccessEffect(engine::Transform* t);
+    static void MakeCustomerFailEffect(engine::Transform* t);
+    static void MakeLegoPieceLandEffect(engine::Vector3 position);
 
     // How many size-up effects were asked for (the status line and tests read it).
     static inline int sizeUpCount = 0;
 
 private:
+    // Plays `explosion` at `position` and puts it on the hole at its fixed local position.
+    static void AttachToHole(engine::SceneObject* explosion);
+    static void AttachAbove(PositionEffect& effect, engine::Transform* t);
+
     static inline engine::Ref<FXManager> instance_;
 };

@@ -33,10 +33,11 @@ void GameEvents::EnterReset(bool destroyModel) {
     engine::Time::SetFixedDeltaTime(kPhysicsStep);
 }
 
-// Starts or resumes a round. Refused while playing and while a screen that blocks the
-// start is up; accepted from every other state.
+// Starts or resumes a round. Refused while playing, once the round is complete (a revive video
+// whose success arrives after the last object fell in must not restart a finished round), and
+// while a screen that blocks the start is up; accepted from every other state.
 void GameEvents::EnterGameplay() {
-    if (state == State::PLAYING) return;
+    if (state == State::PLAYING || state == State::COMPLETE) return;
     if (IsUp(hooks.isProgressionScreenActive)) return;
     if (IsUp(hooks.isUpgradeFTUEPanelActive)) return;
     if (IsUp(hooks.isMapGraphPanelActive)) return;

@@ -76,8 +76,8 @@ public:
 
     // Back to the menu. Ignored while already in the menu.
     static void EnterReset(bool destroyModel);
-    // Starts or resumes a round. Refused while playing and while a screen that blocks the
-    // start is up; accepted from every other state.
+    // Starts or resumes a round. Refused while playing, once the round is complete, and while
+    // a screen that blocks the start is up; accepted from every other state.
     static void EnterGameplay();
     // The round timer ran out.
     static void EnterPaused();

@@ -38,6 +38,9 @@ public:
     std::shared_ptr<engine::Material> commonShader;
 
     static inline std::shared_ptr<GenericObjectGroup> currentObjectGroupInstance;
+    // The level whose objects are on the board (set with the group). Per-frame code reads it
+    // instead of the saved index, which is a store read.
+    static inline engine::Ref<Level> currentObjectGroupLevel;
     static inline bool isMagnetBoostActive = false;
     static inline bool isHoleSizeBoostActive = false;
     static inline bool isIncomeBoostActive = false;

@@ -1,8 +1,10 @@
 #include "game/HoleSkin.h"
 
+#include "engine/log/Debug.h"
+#include "engine/text/NumberText.h"
 #include "framework/persistence/Database.h"
 
-ENGINE_REGISTER(HoleSkin, Tavik::Core::BaseComponentType);
+ENGINE_REGISTER(HoleSkin, PurchasableItemComponent);
 ENGINE_REGISTER(HoleSkinDatabase, engine::Component);
 
 using Tavik::Core::Database;
@@ -30,12 +32,44 @@ Selection& TheSelection() {
     return selection;
 }
 
+// A damaged saved number reads as the default rather than taking the shop down.
+int ReadInt(const std::string& key) {
+    auto read = Database::TryRead<int>(HoleSkin::kStore, key, "0");
+    if (!read) {
+        engine::Debug::LogWarning("skin value " + key + " is unreadable: " + read.error());
+        return 0;
+    }
+    return read.value();
+}
+
 }  // namespace
+
+int HoleSkin::level() const { return ReadInt(Key("level.")); }
+
+void HoleSkin::level(int value) { Database::Write<int>(kStore, Key("level."), value); }
+
+int HoleSkin::numPlays() const { return ReadInt(Key("numPlays.")); }
+
+void HoleSkin::SetNumPlays(int value) { Database::Write<int>(kStore, Key("numPlays."), value); }
+
+bool HoleSkin::isPurchaseable() const {
+    return !isUnlockedByDefault && !isPurchased() && numPlays() >= numPlaysRequired;
+}
+
+std::string HoleSkin::BuffToString() const {
+    auto shortest = [](float value) { return engine::ToString(engine::NumberValue::Of(value), "R"); };
+    switch (buffType) {
+        case BuffType::SIZE: return "+" + shortest(sizePercent) + "% SIZE";
+        case BuffType::TIMER: return "+" + shortest(timerBuff) + "s TIMER";
+        case BuffType::SPEED: return "+" + shortest(speedBuff) + " SPEED";
+    }
+    return {};
+}
 
 std::string HoleSkin::selectedSkinType() {
     Selection& s = TheSelection();
     if (!s.known) {
-        auto read = Database::TryRead<std::string>("skin", "selected", "default");
+        auto read = Database::TryRead<std::string>(kStore, "selected", "default");
         s.type = read && !read.value().empty() ? read.value() : std::string("default");
         s.known = true;
     }
@@ -43,7 +77,7 @@ std::string HoleSkin::selectedSkinType() {
 }
 
 void HoleSkin::SetSelectedSkinType(const std::string& type) {
-    Database::Write<std::string>("skin", "selected", type);
+    Database::Write<std::string>(kStore, "selected", type);
     TheSelection() = {type, true};
 }
 
@@ -60,8 +94,27 @@ void HoleSkin::SetSelectedSkin(HoleSkin* skin) {
     if (skin) SetSelectedSkinType(skin->type);
 }
 
+HoleSkin* HoleSkin::nextUnlock() {
+    HoleSkinDatabase* database = HoleSkinDatabase::instance();
+    if (!database) return nullptr;
+    for (const engine::Ref<HoleSkin>& ref : database->list) {
+        HoleSkin* skin = ref.Get();
+        if (skin && !skin->isPurchased() && !skin->isUnlockedByDefault && !skin->isPurchaseable()) return skin;
+    }
+    return nullptr;
+}
+
+HoleSkin* HoleSkin::CountFinishedRound() {
+    HoleSkin* next = nextUnlock();
+    HoleSkinDatabase* database = HoleSkinDatabase::instance();
+    if (!next || !database) return nullptr;
+    for (const engine::Ref<HoleSkin>& ref : database->list)
+        if (HoleSkin* skin = ref.Get()) skin->SetNumPlays(skin->numPlays() + 1);
+    return next->isPurchaseable() ? next : nullptr;
+}
+
 void HoleSkin::Fields(engine::FieldVisitor& v) {
-    BaseComponentType::Fields(v);
+    PurchasableItemComponent::Fields(v);
     v("icon", icon);
     v("isUnlockedByDefault", isUnlockedByDefault);
     v("shopCategory", shopCategory);

@@ -167,6 +167,7 @@ void Level::SpawnObjectsInEnvironment() {
         }
     }
     GameManager::currentObjectGroupInstance = group;
+    GameManager::currentObjectGroupLevel = this;
 }
 
 std::shared_ptr<GenericObjectGroup> Level::CreateObjectGroup(engine::Transform* parent) {

@@ -164,11 +164,12 @@ void ShapeMesh::Build() {
             break;
         }
         case Shape::CYLINDER: {
-            auto* hull = object->AddComponent<engine::MeshCollider>();
-            std::vector<engine::Vector3> points;
-            for (const auto& p : mesh->vertices()) points.push_back(p);
-            hull->SetPoints(std::move(points));
-            made = hull;
+            // A cylinder collides as its bounding box: the footprint the floor opening measures
+            // is the same, and a box is rebuilt by the physics step without copying points.
+            auto* box = object->AddComponent<engine::BoxCollider>();
+            box->size = size;
+            box->center = center;
+            made = box;
             break;
         }
     }

@@ -7,6 +7,7 @@
 #include "game/GenericObjectGroup.h"
 #include "game/HoleSkin.h"
 #include "game/Level.h"
+#include "game/LevelDatabase.h"
 #include "game/PlayerCharacter.h"
 #include "services/ABTestManager.h"
 
@@ -44,6 +45,16 @@ void UIHoleSizeProgress::UpdateProgress(engine::SceneObject*) {
 
 int UIHoleSizeProgress::CurrentChunk() { return Instance ? Instance->chunk : 1; }
 
+namespace {
+
+// The level of the round on the board; the saved current level before any layout.
+Level* RoundLevel() {
+    if (Level* level = GameManager::currentObjectGroupLevel.Get()) return level;
+    return LevelDatabase::instance() ? GameManager::currentLevel() : nullptr;
+}
+
+}  // namespace
+
 float UIHoleSizeProgress::sizeDelta() {
     GameManager* manager = GameManager::instance();
     const float upgrade = manager && manager->sizeUpgrade ? static_cast<float>(manager->sizeUpgrade->GetAffect()) : 0.0f;
@@ -54,7 +65,7 @@ float UIHoleSizeProgress::sizeDelta() {
 }
 
 float UIHoleSizeProgress::scaleMultipler() {
-    Level* current = GameManager::currentLevel();
+    Level* current = RoundLevel();
     const int c = CurrentChunk();
     if (c < 5 || !current || !current->usesScaleExpo) return 1.0f;
     return current->scaleExoCurve.Evaluate(static_cast<float>(c));
@@ -63,13 +74,13 @@ float UIHoleSizeProgress::scaleMultipler() {
 float UIHoleSizeProgress::speedMultipler() {
     const int c = CurrentChunk();
     if (c < 6) return 1.0f;
-    Level* current = GameManager::currentLevel();
+    Level* current = RoundLevel();
     if (current && current->usesScaleExpo) return 1.0f + current->scaleExoCurve.Evaluate(static_cast<float>(c)) / 9.0f;
     return 1.0f;
 }
 
 float UIHoleSizeProgress::scaledFOV() {
-    Level* current = GameManager::currentLevel();
+    Level* current = RoundLevel();
     const int c = CurrentChunk();
     if (c < 5 || !current || !current->usesScaleExpo) return -1000.0f;
     engine::Debug::Log("chunk: " + std::to_string(c));

@@ -1,5 +1,6 @@
 #include "platform/DeviceNotifications.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "engine/log/Debug.h"
@@ -123,6 +124,32 @@ void LocalSocialSdk::LogAppEvent(std::string_view name) {
         appEvents_.emplace_back(name);
     }
     engine::Debug::Log("Social stand-in: app event " + std::string(name));
+}
+
+void LocalSocialSdk::LogAppEvent(std::string_view name, float valueToSum,
+                                 const std::map<std::string, std::string>& parameters) {
+    std::string text = "Social stand-in: app event " + std::string(name) + " value " + std::to_string(valueToSum);
+    for (const auto& [key, value] : parameters) text += " " + key + "=" + value;
+    {
+        std::lock_guard lock(mutex_);
+        appEvents_.emplace_back(name);
+    }
+    engine::Debug::Log(text);
+}
+
+void LocalSocialSdk::LogPurchase(double amount, std::string_view currency) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %s", amount, std::string(currency).c_str());
+    {
+        std::lock_guard lock(mutex_);
+        purchases_.emplace_back(text);
+    }
+    engine::Debug::Log(std::string("Social stand-in: purchase ") + text);
+}
+
+std::vector<std::string> LocalSocialSdk::Purchases() const {
+    std::lock_guard lock(mutex_);
+    return purchases_;
 }
 
 std::vector<std::string> LocalSocialSdk::AppEvents() const {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -75,8 +76,13 @@ public:
     void Init();
     bool IsInitialized() const;
     void LogAppEvent(std::string_view name);
+    // An app event with a value to sum and text parameters.
+    void LogAppEvent(std::string_view name, float valueToSum, const std::map<std::string, std::string>& parameters);
+    void LogPurchase(double amount, std::string_view currency);
 
     std::vector<std::string> AppEvents() const;
+    // "<amount> <currency>" per purchase.
+    std::vector<std::string> Purchases() const;
     int InitCalls() const;
     void SetInitDelay(double seconds);
 
@@ -88,6 +94,7 @@ private:
     bool initialized_ = false;
     int initCalls_ = 0;
     std::vector<std::string> appEvents_;
+    std::vector<std::string> purchases_;
 };
 
 }  // namespace platform

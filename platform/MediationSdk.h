@@ -77,6 +77,9 @@ enum class RewardedOutcome { Rewarded, Closed, Failed };
 
 class LocalMediationSdk final : public std::enable_shared_from_this<LocalMediationSdk> {
 public:
+    // The version text of the SDK's engine plug-in, as the attribution data reports it.
+    static constexpr const char* PluginVersion = "7.9.0-local";
+
     LocalMediationSdk(std::shared_ptr<CallbackDispatcher> dispatcher, const engine::JsonNode& settings);
 
     // Lifecycle and settings (settings are meant to come before Init).

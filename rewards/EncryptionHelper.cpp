@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,9 +103,20 @@ engine::Result<std::string> EncryptionHelper::EncryptData(const engine::JsonNode
         engine::Debug::LogError("Tried to encrypt data but no certificate has been saved");
         return std::string(kNoKeyText);
     }
-    auto key = DecodePublicKey(publickey);
-    if (!key) return R::Fail("cannot encipher: " + key.error());
-    auto cipher = key->Encrypt(engine::Json::Dump(data));
+    // Reading PEM text costs far more than one encryption: the last key read is kept, per
+    // thread, for as long as the same text comes back.
+    struct CachedKey {
+        std::string pem;
+        std::optional<RsaPublicKey> key;
+    };
+    thread_local CachedKey cache;
+    if (!cache.key || cache.pem != publickey) {
+        auto key = DecodePublicKey(publickey);
+        if (!key) return R::Fail("cannot encipher: " + key.error());
+        cache.pem = std::string(publickey);
+        cache.key = std::move(key).value();
+    }
+    auto cipher = cache.key->Encrypt(engine::Json::Dump(data));
     if (!cipher) return R::Fail("cannot encipher: " + cipher.error());
     return Base64Encode(*cipher);
 }

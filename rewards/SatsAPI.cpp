@@ -20,6 +20,7 @@
 #include "engine/core/Guid.h"
 #include "engine/log/Debug.h"
 #include "engine/platform_bridge/Browser.h"
+#include "engine/resources/DeepLink.h"
 #include "engine/math/Random.h"
 #include "engine/net/WebRequest.h"
 #include "engine/storage/PreferenceStore.h"
@@ -27,6 +28,8 @@
 #include "engine/types/Types.h"
 #include "framework/runtime/CInvoker.h"
 #include "rewards/EncryptionHelper.h"
+#include "rewards/ui/UISatsRV.h"
+#include "services/RemoteConfigManager.h"
 
 ENGINE_REGISTER(SatsAPI, engine::Component);
 
@@ -314,6 +317,18 @@ void SatsAPI::LoginGame(std::string id) {
     });
 }
 
+void SatsAPI::GetShowWallet() {
+    auto [found, value] = TavikRemoteConfig::RemoteConfigManager::GetParameter("SHOW_WALLET_LOGIN", false);
+    showWalletLogin = value;
+    if (!found) Tavik::Core::CInvoker::InvokeDelayed([] { GetShowWallet(); }, kRemoteRetrySeconds);
+}
+
+void SatsAPI::GetPiggyBankChance() {
+    auto [found, value] = TavikRemoteConfig::RemoteConfigManager::GetParameter("SATS_PIGGY_BANK_CHANCE", 0.1f);
+    addToPiggyBankChance = value;
+    if (!found) Tavik::Core::CInvoker::InvokeDelayed([] { GetPiggyBankChance(); }, kRemoteRetrySeconds);
+}
+
 std::int32_t SatsAPI::withdrawLimit() {
     if (withdrawLimitFetched_ && instance) return instance->currentWithdrawLimit;
     if (!instance) return kDefaultWithdrawLimit;
@@ -470,6 +485,10 @@ void SatsAPI::CaptchaVerified(std::function<void(const JsonNode&)> callback) {
            });
 }
 
+void SatsAPI::ShowSatsRVScreen() {
+    if (BitCoinSDK::UISatsRV* screen = BitCoinSDK::UISatsRV::instance.Get()) screen->Show();
+}
+
 // ---- 6. Account link ------------------------------------------------------------------------
 
 std::string SatsAPI::URLEncode(std::string_view base64) {
@@ -542,9 +561,65 @@ void SatsAPI::OnLinkedWallet(std::string code, std::string state) {
     }
     JsonNode payload = {{"code", std::move(code)}, {"verifier", WalletVerifier()}, {"GUID", savedGUID()}, {"state", stored}};
     DoPost(instance.Get(), "linkWallet", std::move(payload), [](bool ok, const JsonNode& reply) {
+        // The attempt is over either way: its verifier and state are of no further use and
+        // are not kept where anyone could read them.
+        WalletVerifier("");
+        WalletState("");
         if (ok && BoolMember(reply, "success")) Login();
         onWalletUpdated.Invoke();
     });
+}
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string UnescapeQueryValue(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out.push_back(' ');
+        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void SatsAPI::HandleDeepLink(const std::string& url) {
+    const std::size_t query = url.find('?');
+    std::string_view path = std::string_view(url).substr(0, query);
+    const std::size_t fragment = path.find('#');
+    path = path.substr(0, fragment);
+    if (!path.ends_with("/onwalletlinked") || query == std::string::npos) return;
+    std::string_view rest = std::string_view(url).substr(query + 1);
+    rest = rest.substr(0, rest.find('#'));
+    std::optional<std::string> code, state;
+    while (!rest.empty()) {
+        const std::size_t amp = rest.find('&');
+        const std::string_view pair = rest.substr(0, amp);
+        rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+        const std::size_t eq = pair.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string_view name = pair.substr(0, eq);
+        if (name == "code" && !code) code = UnescapeQueryValue(pair.substr(eq + 1));
+        if (name == "state" && !state) state = UnescapeQueryValue(pair.substr(eq + 1));
+    }
+    if (!code || !state || code->empty()) {
+        engine::Debug::LogWarning("account link: the return address carries no code or state");
+        return;
+    }
+    OnLinkedWallet(std::move(*code), std::move(*state));
 }
 
 void SatsAPI::UnlinkWallet() {
@@ -559,6 +634,7 @@ void SatsAPI::UnlinkWallet() {
 void SatsAPI::OnCreate() {
     instance = this;
     baseUrl = server == SERVER::DEV ? devServerAddress : liveServerAddress;
+    deepLink_ = engine::DeepLink::Activated().Add(this, [](const std::string& url) { HandleDeepLink(url); });
     while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.pop_back();
 }
 
@@ -570,9 +646,16 @@ void SatsAPI::OnStart() {
         startedlogin = true;
     }
     // A login already under way with no identity yet: its own 25 s check takes over.
+    if (TavikRemoteConfig::RemoteConfigManager::IsRemoteConfigReady()) {
+        GetShowWallet();
+    } else {
+        remoteConfigReady_ = TavikRemoteConfig::RemoteConfigManager::onRemoteConfigFetched.Add(this, [] { GetShowWallet(); });
+    }
 }
 
 void SatsAPI::OnDestroyed() {
+    TavikRemoteConfig::RemoteConfigManager::onRemoteConfigFetched.Remove(remoteConfigReady_);
+    engine::DeepLink::Activated().Remove(deepLink_);
     if (instance.Get() == this) instance = nullptr;
 }
 

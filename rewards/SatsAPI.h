@@ -141,6 +141,10 @@ public:
 
     static void Login();
     static void LoginGame(std::string gameID);
+    // Remote values: "SHOW_WALLET_LOGIN" into showWalletLogin and "SATS_PIGGY_BANK_CHANCE"
+    // into addToPiggyBankChance, read again every 5 s while the key is missing.
+    static void GetShowWallet();
+    static void GetPiggyBankChance();
     // The cached limit when one was fetched; otherwise it starts one fetch (at most one at a
     // time) and gives 300.
     static std::int32_t withdrawLimit();
@@ -163,6 +167,8 @@ public:
     static void GetCaptcha(std::function<void(const engine::JsonNode&)> callback);
     static void VerifyCaptcha(std::string phrase, std::function<void(const engine::JsonNode&)> callback);
     static void CaptchaVerified(std::function<void(const engine::JsonNode&)> callback);
+    // Shows the sats video offer (UISatsRV), when the scene has one.
+    static void ShowSatsRVScreen();
 
     // ---- 7. Account link --------------------------------------------------------------------
 
@@ -187,6 +193,9 @@ public:
     // Opens the payment service's authorize page with a fresh verifier and state.
     static void LinkWalletOAuth();
     static void OnLinkedWallet(std::string code, std::string state);
+    // A deep link into the game: one to the wallet-link address completes the link with its
+    // "code" and "state" query members. Other addresses are left alone; none is logged.
+    static void HandleDeepLink(const std::string& url);
     static void UnlinkWallet();
 
     // ---- 8. Engine callbacks ----------------------------------------------------------------
@@ -208,6 +217,8 @@ private:
     static engine::Routine RunRequest(engine::Ref<SatsAPI> self, bool isPost, std::string function,
                                       std::string body, ReplyCallback callback);
 
+    engine::Subscription remoteConfigReady_;
+    engine::Subscription deepLink_;
     static inline int sendsInFlight_ = 0;
     static inline bool withdrawLimitFetching_ = false;
     static inline bool withdrawLimitFetched_ = false;

@@ -70,8 +70,11 @@ void RemoteConfigManager::ResetForNewRun() {
 }
 
 const std::string* RemoteConfigManager::Lookup(const std::string& key) {
-    if (!IsRemoteConfigReady()) return nullptr;
-    const auto& values = Service()->RemoteConfig();
+    // One service look-up per read: the per-frame checks of the ad policy read several keys.
+    if (!isFirebaseRemoteConfigReady) return nullptr;
+    auto* service = Service();
+    if (!service || !service->IsRemoteConfigInitialized()) return nullptr;
+    const auto& values = service->RemoteConfig();
     auto it = values.find(key);
     return it == values.end() ? nullptr : &it->second;
 }

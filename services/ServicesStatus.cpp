@@ -8,7 +8,8 @@ namespace Tavik::Ads {
 std::string ServicesStatus::BannerState() {
     if (!AdManager::banerIsActive) return "off";
     if (Vandrel::Lumbra::LBSDK::IsBannerVisible()) return "shown";
-    return AdManager::bannerHidden ? "hidden" : "loading";
+    if (AdManager::bannerHidden) return "hidden";
+    return AdManager::isWatchingAd ? "behind an ad" : "loading";
 }
 
 std::string ServicesStatus::StatusText() {

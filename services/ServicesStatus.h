@@ -5,8 +5,9 @@
 //
 //   "ads: 2 interstitials, 1 rewarded, banner shown"
 //
-// Banner states: "off" (never asked for in this run), "loading" (asked for, not on screen),
-// "shown", "hidden" (shown once, then hidden; it stays hidden for the run).
+// Banner states: "off" (never asked for in this run), "loading" (asked for, not on screen yet),
+// "shown", "behind an ad" (taken down while a full-screen ad shows), "hidden" (hidden by the
+// game; it stays hidden for the run).
 
 #include <string>
 

@@ -3,7 +3,11 @@
 // object has been destroyed, so code that keeps a reference across frames never touches freed
 // memory. A Ref to an object whose destroy request is pending still reads as the object until
 // the destroy takes effect at the end of the frame.
+//
+// Dereferencing a Ref that reads as none (-> or *) is a programming error: debug builds stop
+// there with an assertion naming it; test the Ref first, or use Get() and check for null.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -28,8 +32,16 @@ public:
     Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
 
     T* Get() const { return ObjectTable::IsAlive(slot_, generation_) ? ptr_ : nullptr; }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    T* operator->() const {
+        T* object = Get();
+        assert(object && "a Ref to a destroyed or missing object was dereferenced");
+        return object;
+    }
+    T& operator*() const {
+        T* object = Get();
+        assert(object && "a Ref to a destroyed or missing object was dereferenced");
+        return *object;
+    }
     explicit operator bool() const { return Get() != nullptr; }
 
     void Reset() { *this = Ref(); }

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Guard.h"
 #include "engine/core/MainThread.h"
 #include "engine/input/Input.h"
@@ -10,7 +11,15 @@
 #include "engine/loop/Time.h"
 #include "engine/routines/Routine.h"
 #include "engine/scene/World.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/physics/Layers.h"
+#include "engine/platform_bridge/Browser.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Screen.h"
+#include "engine/storage/PreferenceStore.h"
+#include "engine/text/Culture.h"
 #include "engine/types/DateTime.h"
+#include "engine/ui/OverlayGui.h"
 
 namespace engine {
 
@@ -42,9 +51,24 @@ Engine::~Engine() {
     RoutineRunner::StopAll();
     detail::Lifecycle::DestroyEverything();
     RoutineRunner::StopAll();
+    ResetProcessState();
+    if (current == this) current = nullptr;
+}
+
+void Engine::ResetProcessState() {
     detail::ResetClocks(false);
     Input::Reset();
-    if (current == this) current = nullptr;
+    Screen::Reset();
+    Layers::ResetToDefaults();
+    PreferenceStore::SetCurrent(nullptr);
+    Culture::SetCurrent(Culture::Invariant());
+    DateTime::UseSystemClock();
+    DateTime::SetLocalOffsetForTests(std::nullopt);
+    OverlayGui::Reset();
+    Haptics::ResetForTests();
+    AudioListener::ResetForTests();
+    Browser::ClearOpenedUrls();
+    RenderTexture::ClearTemporaryPool();
 }
 
 Engine* Engine::Current() { return current; }

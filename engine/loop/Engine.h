@@ -23,7 +23,8 @@
 // callback), so a test can move real time and game time apart.
 //
 // One Engine at a time. Destroying it destroys every object (OnDisabled, OnDestroyed), stops
-// every routine and resets the clocks and input, so each test starts from a clean engine.
+// every routine and then resets the engine's process-wide state through ResetProcessState, so
+// each test starts from a clean engine.
 
 #include <cstdint>
 #include <functional>
@@ -88,6 +89,16 @@ public:
     static Event<>& AppQuitHooks();
     // The physics simulation for one fixed step of `seconds` (empty: no physics).
     static void SetPhysicsStep(std::function<void(float seconds)> step);
+
+    // The one reset of the engine's process-wide state, run by the destructor after every
+    // object is gone: clocks and time settings, input, the screen, the physics layers and
+    // their collision matrix, the current preference store (an empty in-memory one; the old
+    // one writes what it has pending), the culture (invariant), the wall clock of tests, the
+    // overlay, haptics and audio listener records, opened addresses and temporary render
+    // targets. Kept on purpose: the engine-level hooks above, registered types, the data
+    // folder and the random generator's state (tests seed it). A new piece of process-wide
+    // state gets its reset here.
+    static void ResetProcessState();
 
 private:
     void RunFrame(double unscaledDelta);

@@ -106,19 +106,24 @@ fs::path Application::DefaultDataFolder() {
 }
 
 fs::path Application::DefaultAssetsFolder() {
-#ifdef HOLE_SOURCE_DIR
-    return fs::path(HOLE_SOURCE_DIR) / "assets";
-#else
-    // Build trees sit below the source tree and installed games beside their assets, so the
-    // first assets folder with a project file, walking up from the executable, is the one.
+    // 1. The override, for a game or a test run against other assets.
+    if (const char* chosen = std::getenv("HOLE_ASSETS"); chosen && *chosen) return fs::path(chosen);
+    // 2. Beside the executable or above it: a build tree below the source tree, a game copied
+    //    with its assets, or an installed game (<prefix>/bin/hole, <prefix>/share/hole/assets).
     const fs::path start = ExecutableFolder();
     std::error_code ec;
     for (fs::path folder = start; !folder.empty(); folder = folder.parent_path()) {
         if (fs::is_regular_file(folder / "assets" / "project.json", ec)) return folder / "assets";
+        if (fs::is_regular_file(folder / "share" / "hole" / "assets" / "project.json", ec)) {
+            return folder / "share" / "hole" / "assets";
+        }
         if (folder == folder.root_path()) break;
     }
-    return start / "assets";
+#ifdef HOLE_BUILD_ASSETS_DIR
+    // 3. The source tree the build was made from, wherever the build folder is.
+    if (fs::is_regular_file(fs::path(HOLE_BUILD_ASSETS_DIR) / "project.json", ec)) return HOLE_BUILD_ASSETS_DIR;
 #endif
+    return start / "assets";
 }
 
 }  // namespace engine

@@ -6,10 +6,12 @@
 //                        ~/.local/share/hole. persistentDataPath is this folder and
 //                        temporaryCachePath its "cache" folder below it.
 //   assets folder        the packaged, read-only resources (scenes, prefabs, data assets,
-//                        configuration); streamingAssetsPath and dataPath name it. By default
-//                        the source tree's assets/ when the build says where that is
-//                        (HOLE_SOURCE_DIR), else the first "assets" folder holding a
-//                        project.json found next to the executable or above it.
+//                        configuration); streamingAssetsPath and dataPath name it. Unless
+//                        SetAssetsFolder chose one: $HOLE_ASSETS when set; else the first
+//                        "assets" (or "share/hole/assets") folder holding a project.json next
+//                        to the executable or above it; else the assets folder of the source
+//                        tree the build was made from. The host, the tests and an installed
+//                        game all find it this way.
 //
 // Every getter is safe from any thread; the setters are for start-up and tests. Paths built
 // from outside input below either folder go through SafeJoin (Files.h).

@@ -30,6 +30,7 @@ void Component::SetEnabled(bool enabled) {
     if (enabled) {
         if (sceneObject_->activeInHierarchy() && !enabledDelivered_) {
             enabledDelivered_ = true;
+            detail::TheWorld().WantStart(this);
             detail::Lifecycle::Call(this, "OnEnabled", [this] { OnEnabled(); });
         }
     } else if (enabledDelivered_) {

@@ -16,6 +16,7 @@
 // Include "engine/scene/SceneObject.h" to use the component look-ups (GetComponent...).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,17 @@ class Transform;
 namespace detail {
 struct World;
 struct Lifecycle;
+
+// The engine's lists of components, one per pass: those waiting for OnStart, and those whose
+// class overrides each per-frame callback.
+enum PassList : std::uint8_t {
+    kStartList,
+    kFrameList,
+    kLateFrameList,
+    kPhysicsStepList,
+    kDrawOverlayList,
+    kPassListCount,
+};
 }  // namespace detail
 
 class Component : public Object {
@@ -99,8 +111,17 @@ private:
     friend struct detail::World;
     friend struct detail::Lifecycle;
 
+    static constexpr std::uint32_t kNotListed = static_cast<std::uint32_t>(-1);
+    static constexpr std::uint8_t kCallbacksUnknown = 0xff;
+
     SceneObject* sceneObject_ = nullptr;
     std::size_t listIndex_ = static_cast<std::size_t>(-1);
+    // Creation order across the whole engine (the order of every pass).
+    std::uint64_t creationOrder_ = 0;
+    // Where the component stands in each pass list, or kNotListed.
+    std::uint32_t passIndex_[detail::kPassListCount] = {kNotListed, kNotListed, kNotListed, kNotListed, kNotListed};
+    // FrameCallback bits of its class; set by whoever made it, else looked up when it is listed.
+    std::uint8_t frameCallbacks_ = kCallbacksUnknown;
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

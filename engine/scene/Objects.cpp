@@ -104,17 +104,9 @@ SceneObject* CloneTree(const SceneObject* src, Transform* parent, bool isRoot, C
     return copy;
 }
 
-}  // namespace
-
-SceneObject* InstantiateObject(const SceneObject* original, Transform* parent, bool worldPositionStays,
-                               const Vector3* position, const Quaternion* rotation, const Object* want,
-                               Object** wantCopy) {
-    if (!original || original->isDestroying()) {
-        Debug::LogError("Instantiate: the template is missing or destroyed");
-        return nullptr;
-    }
-    // OnCreate of the copy waits until it is complete, fields included.
-    SceneLoadScope scope;
+// The copy, its fields and its pose; OnCreate waits for the caller's load scope.
+SceneObject* BuildCopy(const SceneObject* original, Transform* parent, bool worldPositionStays,
+                       const Vector3* position, const Quaternion* rotation, const Object* want, Object** wantCopy) {
     CloneState state;
     SceneObject* root = CloneTree(original, parent, true, state);
     ObjectRemap remap = [&state](Object* o) -> Object* {
@@ -141,6 +133,29 @@ SceneObject* InstantiateObject(const SceneObject* original, Transform* parent, b
         *wantCopy = it == state.map.end() ? nullptr : it->second;
     }
     return root;
+}
+
+}  // namespace
+
+SceneObject* InstantiateObject(const SceneObject* original, Transform* parent, bool worldPositionStays,
+                               const Vector3* position, const Quaternion* rotation, const Object* want,
+                               Object** wantCopy) {
+    if (!original || original->isDestroying()) {
+        Debug::LogError("Instantiate: the template is missing or destroyed");
+        return nullptr;
+    }
+    Ref<SceneObject> copy;
+    ObjectRef wanted;
+    {
+        // OnCreate of the copy waits until it is complete, fields included; a destroy that one
+        // of them asks for waits until they have all run, and the copy then reads as none.
+        BusyScope creating;
+        SceneLoadScope scope;
+        copy = BuildCopy(original, parent, worldPositionStays, position, rotation, want, wantCopy);
+        if (wantCopy) wanted = *wantCopy;
+    }
+    if (wantCopy) *wantCopy = wanted.Get();
+    return copy.Get();
 }
 
 const std::vector<Component*>& AllComponents() { return TheWorld().components; }

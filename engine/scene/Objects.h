@@ -131,6 +131,26 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     return out;
 }
 
+// How many FindObjectsOfType<T> would return, without making the list (allocates nothing:
+// for status lines and other per-frame counts).
+template <class T>
+std::size_t CountObjectsOfType(bool includeInactive = false) {
+    std::size_t count = 0;
+    if constexpr (std::is_base_of_v<SceneObject, T>) {
+        for (SceneObject* o : detail::AllObjects()) {
+            if (!o || o->isDestroying() || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (dynamic_cast<T*>(o)) ++count;
+        }
+    } else {
+        for (Component* c : detail::AllComponents()) {
+            if (!c || c->isDestroying() || !c->sceneObject()) continue;
+            if (!includeInactive && !c->sceneObject()->activeInHierarchy()) continue;
+            if (dynamic_cast<T*>(c)) ++count;
+        }
+    }
+    return count;
+}
+
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
     if constexpr (std::is_base_of_v<SceneObject, T>) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "engine/scene/OwnedList.h"
 
 namespace engine {
 
@@ -43,7 +44,7 @@ private:
     friend struct detail::Lifecycle;
     std::string name_;
     bool loaded_ = true;
-    std::vector<std::unique_ptr<SceneObject>> roots_;
+    detail::OwnedList<SceneObject> roots_;
 };
 
 enum class LoadSceneMode { Single, Additive };

@@ -37,6 +37,7 @@ SceneObject::SceneObject(Passkey, std::string objectName) {
     name = std::move(objectName);
     detail::TheWorld().Register(this);
     auto t = std::make_unique<Transform>();
+    t->frameCallbacks_ = detail::FrameCallbacksOf<Transform>();
     transform_ = t.get();
     t->sceneObject_ = this;
     components_.push_back(std::move(t));
@@ -81,12 +82,18 @@ bool SceneObject::isPersistent() const {
     return s && s == detail::TheWorld().persistent;
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> component) {
+bool SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
+    Ref<Component> alive(raw);
     raw->sceneObject_ = this;
     components_.push_back(std::move(component));
     detail::TheWorld().Register(raw);
-    detail::Lifecycle::ActivateComponent(raw);
+    {
+        // Destroys asked for by the creation callbacks wait until they have returned.
+        detail::BusyScope creating;
+        detail::Lifecycle::ActivateComponent(raw);
+    }
+    return static_cast<bool>(alive);
 }
 
 Component* SceneObject::AddComponent(std::string_view typeName) {
@@ -107,8 +114,8 @@ Component* SceneObject::AddComponent(const TypeInfo& type) {
         return nullptr;
     }
     made.release();
-    Attach(std::unique_ptr<Component>(component));
-    return component;
+    component->frameCallbacks_ = type.frameCallbacks;
+    return Attach(std::unique_ptr<Component>(component)) ? component : nullptr;
 }
 
 Transform* SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {

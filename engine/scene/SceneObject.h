@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/OwnedList.h"
 #include "engine/scene/Transform.h"
 #include "engine/types/Types.h"
 
@@ -39,7 +40,9 @@ public:
         requires std::is_base_of_v<Transform, T>
     static SceneObject* CreateWith(std::string name, Transform* parent = nullptr) {
         SceneObject* o = Create(std::move(name), parent);
-        o->ReplaceTransform(std::make_unique<T>());
+        auto transform = std::make_unique<T>();
+        static_cast<Component*>(transform.get())->frameCallbacks_ = detail::FrameCallbacksOf<T>();
+        o->ReplaceTransform(std::move(transform));
         return o;
     }
 
@@ -71,7 +74,9 @@ public:
     bool isDestroying() const { return destroying_; }
 
     // Adds a component; OnCreate (and OnEnabled) run inside when the object is active. Null
-    // on an object being destroyed.
+    // on an object being destroyed, and null when the component or its object was destroyed
+    // by its own creation (a destroy asked for from inside OnCreate or OnEnabled waits until
+    // they have returned, and then takes effect before AddComponent returns).
     template <class T, class... Args>
         requires std::is_base_of_v<Component, T>
     T* AddComponent(Args&&... args) {
@@ -79,8 +84,8 @@ public:
         if (destroying_) return nullptr;
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
-        Attach(std::move(component));
-        return raw;
+        static_cast<Component*>(raw)->frameCallbacks_ = detail::FrameCallbacksOf<T>();
+        return Attach(std::move(component)) ? raw : nullptr;
     }
     // By registered type name (an allowlist: unknown or non-component names log an error and
     // add nothing).
@@ -127,12 +132,13 @@ private:
     friend struct detail::World;
     friend struct detail::Lifecycle;
 
-    void Attach(std::unique_ptr<Component> component);
+    // False when the component did not survive its creation.
+    bool Attach(std::unique_ptr<Component> component);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
     std::vector<std::unique_ptr<Component>> components_;
-    std::vector<std::unique_ptr<SceneObject>> children_;
+    detail::OwnedList<SceneObject> children_;
     SceneObject* parent_ = nullptr;
     Scene* scene_ = nullptr;  // roots only
     Transform* transform_ = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <typeindex>
 
 #include "engine/log/Debug.h"
 #include "engine/loop/Time.h"
@@ -29,14 +30,24 @@ World& TheWorld() {
 void World::Register(Component* c) {
     c->listIndex_ = components.size();
     components.push_back(c);
+    c->creationOrder_ = nextCreationOrder++;
+    if (c->frameCallbacks_ == Component::kCallbacksUnknown) {
+        const TypeInfo* info = Types::Find(std::type_index(typeid(*c)));
+        c->frameCallbacks_ = info ? info->frameCallbacks : static_cast<std::uint8_t>(kAllFrameCallbacks);
+    }
+    if (c->frameCallbacks_ & kOnFrameCallback) AddTo(kFrameList, c);
+    if (c->frameCallbacks_ & kOnLateFrameCallback) AddTo(kLateFrameList, c);
+    if (c->frameCallbacks_ & kOnPhysicsStepCallback) AddTo(kPhysicsStepList, c);
+    if (c->frameCallbacks_ & kOnDrawOverlayCallback) AddTo(kDrawOverlayList, c);
 }
 
 void World::Unregister(Component* c) {
     if (c->listIndex_ < components.size() && components[c->listIndex_] == c) {
         components[c->listIndex_] = nullptr;
-        listsHaveHoles = true;
+        ++componentHoles;
     }
     c->listIndex_ = kNoIndex;
+    for (int list = 0; list < kPassListCount; ++list) RemoveFrom(static_cast<PassList>(list), c);
 }
 
 void World::Register(SceneObject* o) {
@@ -47,28 +58,61 @@ void World::Register(SceneObject* o) {
 void World::Unregister(SceneObject* o) {
     if (o->listIndex_ < objects.size() && objects[o->listIndex_] == o) {
         objects[o->listIndex_] = nullptr;
-        listsHaveHoles = true;
+        ++objectHoles;
     }
     o->listIndex_ = kNoIndex;
 }
 
-void World::Compact() {
-    if (passes > 0 || !listsHaveHoles) return;
+void World::WantStart(Component* c) {
+    if (c->started_ || c->passIndex_[kStartList] != Component::kNotListed) return;
+    if (c->creationOrder_ < lastStartOrder) startsUnordered = true;
+    lastStartOrder = std::max(lastStartOrder, c->creationOrder_);
+    AddTo(kStartList, c);
+}
+
+void World::AddTo(PassList list, Component* c) {
+    PassEntries& entries = passLists[list];
+    c->passIndex_[list] = static_cast<std::uint32_t>(entries.items.size());
+    entries.items.push_back(c);
+}
+
+void World::RemoveFrom(PassList list, Component* c) {
+    const std::uint32_t index = c->passIndex_[list];
+    if (index == Component::kNotListed) return;
+    PassEntries& entries = passLists[list];
+    if (index < entries.items.size() && entries.items[index] == c) {
+        entries.items[index] = nullptr;
+        ++entries.holes;
+    }
+    c->passIndex_[list] = Component::kNotListed;
+}
+
+namespace {
+
+// Squeezes the nulls out of `items`, keeping the order, and tells each survivor its new index.
+template <class T, class SetIndex>
+void Squeeze(std::vector<T*>& items, std::size_t& holes, bool whenWorthIt, SetIndex setIndex) {
+    if (holes == 0 || (whenWorthIt && holes * 4 < items.size())) return;
     std::size_t n = 0;
-    for (Component* c : components) {
-        if (!c) continue;
-        c->listIndex_ = n;
-        components[n++] = c;
+    for (T* item : items) {
+        if (!item) continue;
+        setIndex(item, n);
+        items[n++] = item;
     }
-    components.resize(n);
-    n = 0;
-    for (SceneObject* o : objects) {
-        if (!o) continue;
-        o->listIndex_ = n;
-        objects[n++] = o;
+    items.resize(n);
+    holes = 0;
+}
+
+}  // namespace
+
+void World::Compact(bool whenWorthIt) {
+    if (passes > 0) return;
+    Squeeze(components, componentHoles, whenWorthIt, [](Component* c, std::size_t i) { c->listIndex_ = i; });
+    Squeeze(objects, objectHoles, whenWorthIt, [](SceneObject* o, std::size_t i) { o->listIndex_ = i; });
+    for (int list = 0; list < kPassListCount; ++list) {
+        Squeeze(passLists[list].items, passLists[list].holes, whenWorthIt,
+                [list](Component* c, std::size_t i) { c->passIndex_[list] = static_cast<std::uint32_t>(i); });
     }
-    objects.resize(n);
-    listsHaveHoles = false;
 }
 
 BusyScope::BusyScope() { ++TheWorld().busy; }
@@ -76,11 +120,14 @@ BusyScope::BusyScope() { ++TheWorld().busy; }
 BusyScope::~BusyScope() {
     World& w = TheWorld();
     if (--w.busy > 0) return;
-    while (!w.deferredImmediate.empty()) {
-        ObjectRef next = w.deferredImmediate.front();
-        w.deferredImmediate.erase(w.deferredImmediate.begin());
+    // In order of request; destroys that these ask for join the end of the queue, and a
+    // nested scope goes on from where this one is.
+    while (w.deferredHead < w.deferredImmediate.size()) {
+        ObjectRef next = w.deferredImmediate[w.deferredHead++];
         if (Object* o = next.Get()) Lifecycle::DestroyNow(o);
     }
+    w.deferredImmediate.clear();
+    w.deferredHead = 0;
 }
 
 void Lifecycle::LogEscaped(Component* c, const char* callback, const char* what) {
@@ -110,6 +157,7 @@ void Lifecycle::ActivateComponent(Component* c) {
     }
     if (c->enabled_ && !c->enabledDelivered_ && o->activeInHierarchy_ && !c->destroying_) {
         c->enabledDelivered_ = true;
+        w.WantStart(c);
         Call(c, "OnEnabled", [c] { c->OnEnabled(); });
     }
 }
@@ -171,7 +219,7 @@ void Lifecycle::RefreshActive(SceneObject* o) {
 
 // ---- 3. Reparenting ---------------------------------------------------------------------
 
-std::vector<std::unique_ptr<SceneObject>>* Lifecycle::Siblings(SceneObject* o) {
+OwnedList<SceneObject>* Lifecycle::Siblings(SceneObject* o) {
     if (o->parent_) return &o->parent_->children_;
     return o->scene_ ? &o->scene_->roots_ : nullptr;
 }
@@ -179,14 +227,11 @@ std::vector<std::unique_ptr<SceneObject>>* Lifecycle::Siblings(SceneObject* o) {
 std::unique_ptr<SceneObject> Lifecycle::Detach(SceneObject* o) {
     auto* list = Siblings(o);
     if (!list) return nullptr;
-    for (auto it = list->begin(); it != list->end(); ++it) {
-        if (it->get() == o) {
-            std::unique_ptr<SceneObject> owned = std::move(*it);
-            list->erase(it);
-            return owned;
-        }
-    }
-    return nullptr;
+    auto it = list->find(o);
+    if (it == list->end()) return nullptr;
+    std::unique_ptr<SceneObject> owned = std::move(*it);
+    list->erase(it);
+    return owned;
 }
 
 void Lifecycle::Reparent(SceneObject* o, SceneObject* newParent, bool keepWorldPose) {
@@ -247,7 +292,7 @@ void Lifecycle::DestroyNow(Object* object) {
         DestroyComponentNow(c);
     }
     World& w = TheWorld();
-    if (!w.inFrame && w.busy == 0) w.Compact();
+    if (!w.inFrame && w.busy == 0) w.Compact(/*whenWorthIt=*/true);
 }
 
 void Lifecycle::DestroyObjectNow(SceneObject* o) {
@@ -337,7 +382,7 @@ void Lifecycle::ProcessEndOfFrame() {
         if (Object* o = ref.Get()) DestroyNow(o);
     }
     w.endOfFrameDestroys.clear();
-    w.Compact();
+    w.Compact(/*whenWorthIt=*/true);
 }
 
 void Lifecycle::DestroyEverything() {
@@ -377,6 +422,7 @@ void Lifecycle::DestroyEverything() {
 
 namespace {
 
+// Over every component (the application events, which any component may take).
 template <class Wanted, class Run>
 void Pass(Wanted&& wanted, Run&& run) {
     World& w = TheWorld();
@@ -390,34 +436,65 @@ void Pass(Wanted&& wanted, Run&& run) {
     --w.passes;
 }
 
+// Over one pass list, the same way: entries added during the pass wait for the next one, and
+// removed ones are null until the list is squeezed.
+template <class Run>
+void ListPass(PassList list, Run&& run) {
+    World& w = TheWorld();
+    ++w.passes;
+    const std::size_t n = w.passLists[list].items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = w.passLists[list].items[i];
+        if (c && c->hasStarted() && c->isActiveAndEnabled()) run(c);
+    }
+    --w.passes;
+}
+
 }  // namespace
 
 void Lifecycle::RunStarts() {
-    Pass([](Component* c) { return !c->started_ && c->enabledDelivered_ && !c->destroying_; },
-         [](Component* c) {
-             c->started_ = true;
-             Call(c, "OnStart", [c] { c->OnStart(); });
-         });
+    World& w = TheWorld();
+    World::PassEntries& starts = w.passLists[kStartList];
+    if (w.startsUnordered && w.passes == 0) {
+        w.Compact();
+        std::sort(starts.items.begin(), starts.items.end(),
+                  [](const Component* a, const Component* b) { return a->creationOrder_ < b->creationOrder_; });
+        for (std::size_t i = 0; i < starts.items.size(); ++i) {
+            starts.items[i]->passIndex_[kStartList] = static_cast<std::uint32_t>(i);
+        }
+        w.startsUnordered = false;
+    }
+    ++w.passes;
+    const std::size_t n = starts.items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = starts.items[i];
+        if (!c) continue;
+        // Each leaves the list once it has started, or when it is no longer enabled and active
+        // (it joins again when it is).
+        starts.items[i] = nullptr;
+        ++starts.holes;
+        c->passIndex_[kStartList] = Component::kNotListed;
+        if (c->started_ || !c->enabledDelivered_ || c->destroying_) continue;
+        c->started_ = true;
+        Call(c, "OnStart", [c] { c->OnStart(); });
+    }
+    --w.passes;
 }
 
 void Lifecycle::RunFrame() {
-    Pass([](Component* c) { return c->started_ && c->enabledDelivered_; },
-         [](Component* c) { Call(c, "OnFrame", [c] { c->OnFrame(); }); });
+    ListPass(kFrameList, [](Component* c) { Call(c, "OnFrame", [c] { c->OnFrame(); }); });
 }
 
 void Lifecycle::RunLateFrame() {
-    Pass([](Component* c) { return c->started_ && c->enabledDelivered_; },
-         [](Component* c) { Call(c, "OnLateFrame", [c] { c->OnLateFrame(); }); });
+    ListPass(kLateFrameList, [](Component* c) { Call(c, "OnLateFrame", [c] { c->OnLateFrame(); }); });
 }
 
 void Lifecycle::RunPhysicsStep() {
-    Pass([](Component* c) { return c->started_ && c->enabledDelivered_; },
-         [](Component* c) { Call(c, "OnPhysicsStep", [c] { c->OnPhysicsStep(); }); });
+    ListPass(kPhysicsStepList, [](Component* c) { Call(c, "OnPhysicsStep", [c] { c->OnPhysicsStep(); }); });
 }
 
 void Lifecycle::RunDrawOverlay() {
-    Pass([](Component* c) { return c->started_ && c->enabledDelivered_; },
-         [](Component* c) { Call(c, "OnDrawOverlay", [c] { c->OnDrawOverlay(); }); });
+    ListPass(kDrawOverlayList, [](Component* c) { Call(c, "OnDrawOverlay", [c] { c->OnDrawOverlay(); }); });
 }
 
 namespace {

@@ -8,6 +8,7 @@
 //   2. Lifecycle (activation, destruction, reparenting, the frame passes)
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,11 +24,26 @@ namespace engine::detail {
 // ---- 1. World ---------------------------------------------------------------------------
 
 struct World {
-    // Creation order. Destroyed entries become null and are squeezed out at the end of the
-    // frame (or at once outside frames), so a pass over the list never sees it change shape.
+    // Creation order. Destroyed entries become null and are squeezed out later (when no pass
+    // runs and enough of a list is holes, so a run of destroys costs linear time), so a pass
+    // over a list never sees it change shape.
     std::vector<Component*> components;
     std::vector<SceneObject*> objects;
-    bool listsHaveHoles = false;
+    std::size_t componentHoles = 0;
+    std::size_t objectHoles = 0;
+
+    // One list per pass (PassList), each in creation order with the same holes rule: the
+    // components waiting for OnStart (enabled and active, not started), and for each per-frame
+    // callback the components whose class overrides it. A pass walks its list only.
+    struct PassEntries {
+        std::vector<Component*> items;
+        std::size_t holes = 0;
+    };
+    PassEntries passLists[kPassListCount];
+    // A component joined the start list out of creation order: it is sorted before the pass.
+    bool startsUnordered = false;
+    std::uint64_t lastStartOrder = 0;  // the latest creation order that joined the start list
+    std::uint64_t nextCreationOrder = 1;
 
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* active = nullptr;
@@ -39,6 +55,7 @@ struct World {
     // callbacks ask for wait until the walk is over, so the walk never meets freed objects.
     int busy = 0;
     std::vector<ObjectRef> deferredImmediate;
+    std::size_t deferredHead = 0;  // the next one to run
 
     int loadDepth = 0;
     std::vector<Ref<Component>> pendingActivation;
@@ -55,9 +72,16 @@ struct World {
     void Unregister(Component* c);
     void Register(SceneObject* o);
     void Unregister(SceneObject* o);
-    // Squeezes out the holes (only when no pass over the lists is under way).
-    void Compact();
+    // A component became enabled and active and has not started: it waits for OnStart.
+    void WantStart(Component* c);
+    // Squeezes out the holes when no pass over the lists is under way: of every list, or with
+    // `whenWorthIt` only of lists that are at least a quarter holes.
+    void Compact(bool whenWorthIt = false);
     int passes = 0;
+
+private:
+    void AddTo(PassList list, Component* c);
+    void RemoveFrom(PassList list, Component* c);
 };
 
 World& TheWorld();
@@ -80,7 +104,7 @@ struct Lifecycle {
     // Takes the object out of its owner (parent or scene) and hands over ownership.
     static std::unique_ptr<SceneObject> Detach(SceneObject* o);
     // The list that owns `o` (its parent's children or its scene's roots).
-    static std::vector<std::unique_ptr<SceneObject>>* Siblings(SceneObject* o);
+    static OwnedList<SceneObject>* Siblings(SceneObject* o);
     static void LoadSceneNow(const std::string& name, LoadSceneMode mode);
     static void ProcessPendingLoads();
     static void DestroyNow(Object* object);

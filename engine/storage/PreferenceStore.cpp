@@ -260,7 +260,7 @@ struct PreferenceStore::State {
     };
     using Table = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
 
-    State() { dirty.reserve(256); }
+    State() { dirty.reserve(1024); }
 
     Table values;
     // Entries changed since the last successful write, in order of their first change. Node

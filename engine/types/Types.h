@@ -18,6 +18,7 @@
 // to the demangled C++ name, which also includes the namespace.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,17 @@
 namespace engine {
 
 class Object;
+class Component;
+
+// The per-frame callbacks of a component class that it overrides (bits), so that the engine's
+// frame passes visit only the components that have something to do in them.
+enum FrameCallback : std::uint8_t {
+    kOnFrameCallback = 1,
+    kOnLateFrameCallback = 2,
+    kOnPhysicsStepCallback = 4,
+    kOnDrawOverlayCallback = 8,
+    kAllFrameCallbacks = 15,
+};
 
 // ---- 1. TypeInfo ------------------------------------------------------------------------
 
@@ -51,6 +63,8 @@ struct TypeInfo {
     void (*destroy)(void*) = nullptr;
     // Upcast to Object when the class is one (null otherwise).
     Object* (*asObject)(void*) = nullptr;
+    // For components: the FrameCallback bits of the callbacks the class overrides.
+    std::uint8_t frameCallbacks = kAllFrameCallbacks;
 
     // This class, or one of its registered bases (transitively), is `other`.
     bool IsA(std::type_index other) const;
@@ -149,6 +163,27 @@ Object* AsObject(void* p) {
     }
 }
 
+// True when T's `name` is still Component's own (T does not override it). A class where the
+// look-up is ambiguous counts as overriding, so it is never skipped.
+#define ENGINE_KEEPS_DEFAULT_CALLBACK(name) \
+    requires { requires std::is_same_v<decltype(&T::name), decltype(&C::name)>; }
+
+template <class T, class C = Component>
+constexpr std::uint8_t FrameCallbacksOf() {
+    if constexpr (!std::is_base_of_v<C, T>) {
+        return kAllFrameCallbacks;
+    } else {
+        std::uint8_t callbacks = 0;
+        if constexpr (!ENGINE_KEEPS_DEFAULT_CALLBACK(OnFrame)) callbacks |= kOnFrameCallback;
+        if constexpr (!ENGINE_KEEPS_DEFAULT_CALLBACK(OnLateFrame)) callbacks |= kOnLateFrameCallback;
+        if constexpr (!ENGINE_KEEPS_DEFAULT_CALLBACK(OnPhysicsStep)) callbacks |= kOnPhysicsStepCallback;
+        if constexpr (!ENGINE_KEEPS_DEFAULT_CALLBACK(OnDrawOverlay)) callbacks |= kOnDrawOverlayCallback;
+        return callbacks;
+    }
+}
+
+#undef ENGINE_KEEPS_DEFAULT_CALLBACK
+
 template <class T, class... Bases>
 TypeInfo MakeTypeInfo(std::string_view fullName) {
     static_assert((std::is_base_of_v<Bases, T> && ...), "ENGINE_REGISTER: every listed base must be a base");
@@ -162,6 +197,7 @@ TypeInfo MakeTypeInfo(std::string_view fullName) {
     }
     info.destroy = &DestroyInstance<T>;
     info.asObject = &AsObject<T>;
+    info.frameCallbacks = FrameCallbacksOf<T>();
     return info;
 }
 

@@ -10,6 +10,14 @@ bool SocialSdk::IsInitialized() { return platform::Platform::Current().social().
 
 void SocialSdk::LogAppEvent(const std::string& name) { platform::Platform::Current().social().LogAppEvent(name); }
 
+void SocialSdk::LogAppEvent(const std::string& name, float valueToSum, const std::map<std::string, std::string>& parameters) {
+    platform::Platform::Current().social().LogAppEvent(name, valueToSum, parameters);
+}
+
+void SocialSdk::LogPurchase(double amount, const std::string& currency) {
+    platform::Platform::Current().social().LogPurchase(amount, currency);
+}
+
 void LocalNotifications::RegisterChannel(const std::string& id, const std::string& name, const std::string& description,
                                          int importance) {
     platform::Platform::Current().notifications().RegisterChannel(platform::NotificationChannel{id, name, description, importance});

@@ -4,6 +4,7 @@
 // permission to post, scheduled notifications). Main thread.
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace Vandrel::Lumbra {
@@ -13,6 +14,8 @@ public:
     static void Init();
     static bool IsInitialized();
     static void LogAppEvent(const std::string& name);
+    static void LogAppEvent(const std::string& name, float valueToSum, const std::map<std::string, std::string>& parameters);
+    static void LogPurchase(double amount, const std::string& currency);
 };
 
 class LocalNotifications {

@@ -81,8 +81,8 @@ void IronSourceProvider::OnMain(IronSourceProvider* self, std::weak_ptr<bool> al
 
 void IronSourceProvider::Initialize(bool autoInterstitialCaching) {
     Log::Info("START Init IronSource");
-    platform::LocalMediationSdk& sdk = Sdk();
-    (void)sdk;
+    // Takes hold of the SDK for the adapter's whole life.
+    Sdk();
     interstitialCaching = autoInterstitialCaching;
     const std::string appKey = LBSDK::GetLocalParameter("IronSource_id");
     IronSourceAdQuality::Start(appKey);

@@ -261,24 +261,21 @@ void LBSDK::InitBannerMechanism() {
 bool LBSDK::ShouldWaitBeforeIS(float& seconds) const {
     seconds = DefaultDeeplinkWaitSeconds;
     if (!isFirstSession || GetLocalParameter("wait_for_deeplink") != "TRUE") return false;
-    if (!configuration) return true;
-    auto it = configuration->find("deeplink_wait_time");
-    if (it == configuration->end()) it = configuration->find("deepling_wait_time");
-    if (it != configuration->end()) seconds = ParseSeconds(it->second).value_or(DefaultDeeplinkWaitSeconds);
+    seconds = ConfiguredDeeplinkWait();
     return true;
 }
 
 engine::Routine LBSDK::WaitBeforeInitAdsProvider() {
     co_await engine::EndOfFrame{};
     float seconds = DefaultDeeplinkWaitSeconds;
-    if (ShouldWaitBeforeIS(seconds)) co_await engine::RealSeconds{seconds};
+    const bool waitedForDeeplink = ShouldWaitBeforeIS(seconds);
+    if (waitedForDeeplink) co_await engine::RealSeconds{seconds};
     if (GetLocalParameter("wait_for_deeplink") == "TRUE" && appsFlyer && !appsFlyer->HasConversionData()) {
         if (!appsFlyer->hasAttributionService()) {
-            // No attribution service will ever answer: wait no longer than the deep-link wait.
-            float limit = DefaultDeeplinkWaitSeconds;
-            ShouldWaitBeforeIS(limit);
+            // No attribution service will ever answer: the wait ends with the deep-link wait
+            // (the one just made in a first session, else one of the configured length).
             Log::Warning("LBSDK :: no attribution service; ads start without conversion data");
-            co_await engine::RealSeconds{limit};
+            if (!waitedForDeeplink) co_await engine::RealSeconds{ConfiguredDeeplinkWait()};
             InitAds();
             co_return;
         }
@@ -287,6 +284,14 @@ engine::Routine LBSDK::WaitBeforeInitAdsProvider() {
         co_return;
     }
     InitAds();
+}
+
+float LBSDK::ConfiguredDeeplinkWait() const {
+    if (!configuration) return DefaultDeeplinkWaitSeconds;
+    auto it = configuration->find("deeplink_wait_time");
+    if (it == configuration->end()) it = configuration->find("deepling_wait_time");
+    if (it == configuration->end()) return DefaultDeeplinkWaitSeconds;
+    return ParseSeconds(it->second).value_or(DefaultDeeplinkWaitSeconds);
 }
 
 void LBSDK::InitAds() {

@@ -154,6 +154,8 @@ public:
     void InitAds();
     // The wait before the adapter starts; the seconds of the first-session deep-link wait.
     bool ShouldWaitBeforeIS(float& seconds) const;
+    // "deeplink_wait_time", else "deepling_wait_time", else 6 s; 6 s for a text that is no number.
+    float ConfiguredDeeplinkWait() const;
 
 private:
     static void CheckIfConsentDefined();

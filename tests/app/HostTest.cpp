@@ -10,10 +10,18 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "app/Host.h"
+#include "engine/core/MainThread.h"
+#include "engine/loop/Engine.h"
+#include "engine/scene/Objects.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/storage/PreferenceStore.h"
+#include "platform/Platform.h"
+#include "rewards/SatsAPI.h"
 #include "tests/support/RewardBackend.h"
 #include "engine/log/Debug.h"
 
@@ -176,6 +184,37 @@ TEST(HostTest, RewardBackendOptionPointsTheClientAtALocalBackend) {
     EXPECT_EQ(paths[0], "login");
     EXPECT_EQ(paths[1], "Sats/loginGame");
     fs::remove_all(folder);
+}
+
+TEST(HostTest, LocalAuthorizePageCompletesAnAccountLink) {
+    engine::MainThread::SetMainThread();
+    engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
+    engine::Engine engine(engine::ClockMode::Manual);
+    testsupport::RewardBackend backend;
+    SatsAPI::ResetStaticState();
+    SatsAPI::devServerAddress = backend.baseUrl();
+    platform::Platform::Current();
+    InstallLocalAuthorizePage(backend.baseUrl());
+    engine::SceneObject* object = engine::SceneObject::Create("SatsAPI");
+    object->SetActive(false);
+    auto* client = object->AddComponent<SatsAPI>();
+    client->server = SatsAPI::SERVER::DEV;
+    client->SatsGameID = "hole";
+    object->SetActive(true);
+    auto until = [&](auto done) {
+        for (int i = 0; i < 10000 && !done(); ++i) {
+            engine.Step(0.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    ASSERT_TRUE(until([] { return SatsAPI::localGameData.has_value(); }));
+    SatsAPI::LinkWalletOAuth();
+    EXPECT_TRUE(until([] { return SatsAPI::isWalletLinked(); }));
+    EXPECT_EQ(SatsAPI::WalletUserName, "local-player");
+    engine::DestroyImmediate(object);
+    platform::Platform::Exchange(nullptr);
+    SatsAPI::ResetStaticState();
 }
 
 }  // namespace

@@ -94,15 +94,18 @@ struct Expectation {
 };
 
 // What each operation does from a state: the single refused state of each enter operation is
-// the one it leads to; the notifications change nothing and are never refused.
+// the one it leads to (and COMPLETE for the start of a round); the notifications change
+// nothing and are never refused.
 Expectation Expected(const Operation& op, State from) {
     const std::string name = op.name;
     if (name == kReset.name) return from == State::MENU ? Expectation{from, {}, 0}
                                                         : Expectation{State::MENU, {"delete model", "reset"}, 0};
     if (name == kResetKeep.name)
         return from == State::MENU ? Expectation{from, {}, 0} : Expectation{State::MENU, {"reset"}, 0};
+    // A finished round stays finished: only a reset leaves COMPLETE.
     if (name == kGameplay.name)
-        return from == State::PLAYING ? Expectation{from, {}, 0} : Expectation{State::PLAYING, {"gameplay"}, 0};
+        return from == State::PLAYING || from == State::COMPLETE ? Expectation{from, {}, 0}
+                                                                 : Expectation{State::PLAYING, {"gameplay"}, 0};
     if (name == kPaused.name)
         return from == State::PAUSED ? Expectation{from, {}, 0} : Expectation{State::PAUSED, {"paused"}, 0};
     if (name == kWin.name)

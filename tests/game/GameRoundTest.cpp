@@ -35,8 +35,9 @@ TEST_F(GameRoundTest, SteeringOverTheFirstLevelSwallowsEveryObjectAndWins) {
     int tooBig = 0;
     int growthMismatches = 0;
     std::vector<GameEvents::FinishState> finishes;
-    GameEvents::onLevelComplete.Add([&](GameEvents::FinishState f) { finishes.push_back(f); });
-    GameEvents::onConsumeBlock.Add([&](engine::SceneObject* block) {
+    const engine::Subscription finished =
+        GameEvents::onLevelComplete.Add([&](GameEvents::FinishState f) { finishes.push_back(f); });
+    const engine::Subscription swallowed = GameEvents::onConsumeBlock.Add([&](engine::SceneObject* block) {
         auto* object = block->GetComponent<GenericObject>();
         ++consumed[block];
         if (auto* data = block->GetComponent<GenericObjectData>()) expectedMoney += data->group;
@@ -55,6 +56,8 @@ TEST_F(GameRoundTest, SteeringOverTheFirstLevelSwallowsEveryObjectAndWins) {
             EXPECT_EQ(GameEvents::state, GameEvents::State::PLAYING);
         }
     }
+    GameEvents::onLevelComplete.Remove(finished);
+    GameEvents::onConsumeBlock.Remove(swallowed);
     ASSERT_EQ(GameEvents::state, GameEvents::State::COMPLETE) << consumed.size() << " of " << total << " swallowed";
     ASSERT_EQ(finishes, std::vector<GameEvents::FinishState>{GameEvents::FinishState::WIN});
     EXPECT_EQ(static_cast<int>(consumed.size()), total);

@@ -32,6 +32,7 @@ void ResetGameStatics() {
     GameEvents::state = GameEvents::State::INIT;
     GameEvents::hooks = {};
     GameManager::currentObjectGroupInstance.reset();
+    GameManager::currentObjectGroupLevel = nullptr;
     GameManager::isMagnetBoostActive = GameManager::isHoleSizeBoostActive = GameManager::isIncomeBoostActive = false;
     PlayerCharacter::numPiecesCollected = 0;
     PlayerCharacter::moneyCollected = 0.0;

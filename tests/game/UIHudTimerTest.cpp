@@ -23,9 +23,12 @@ namespace {
 class UIHudTimerTest : public GameSceneFixture {
 protected:
     UIHudTimerTest() {
-        GameEvents::onLevelComplete.Add([this](GameEvents::FinishState f) { finishes.push_back(f); });
+        finished = GameEvents::onLevelComplete.Add([this](GameEvents::FinishState f) { finishes.push_back(f); });
     }
-    ~UIHudTimerTest() override { ABTestManager::ResetToDefaults(); }
+    ~UIHudTimerTest() override {
+        GameEvents::onLevelComplete.Remove(finished);
+        ABTestManager::ResetToDefaults();
+    }
 
     std::string Label() const { return UIHudTimer::instance->timer->text; }
     // Starts the round with a press of the thumb that does not move the hole.
@@ -37,6 +40,7 @@ protected:
     void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
     std::vector<GameEvents::FinishState> finishes;
+    engine::Subscription finished;
 };
 
 TEST_F(UIHudTimerTest, TheRoundPausesAtZeroAndFailsOneAndAHalfSecondsLater) {

@@ -282,6 +282,7 @@ TEST_F(SatsAPITest, SpinsTwiceADayThenTheRefusalStillRaisesItsRecord) {
     EXPECT_FALSE(results[2].success);
     EXPECT_EQ(results[2].reward, 0.0);
     EXPECT_DOUBLE_EQ(backend.Balance(SatsAPI::savedGUID()), results[0].reward + results[1].reward);
+    EXPECT_EQ(backend.Requests("Sats/doSpin").at(0).data, (JsonNode{{"gameID", "hole-game"}}));
     SatsAPI::GetSpinData();
     Settle();
     EXPECT_EQ(SatsAPI::spinData->playerData.dailySpinCount, 2.0);

@@ -38,6 +38,9 @@ inline std::string Entry(std::string_view key, std::string_view value) {
 class ServicesFixture : public Mirelo::Testing::CoreServicesFixture {
 protected:
     void SetUp() override {
+        // A configuration that does not start the core by itself is in place before anything
+        // touches the core: its first use would otherwise start the services on defaults.
+        Folders().PackagePlain(ConfigWith(kLegalConsentNode));
         ResetStatics();
         Stand().analytics().SetRemoteValue("REVIEW_MODE", "");
     }

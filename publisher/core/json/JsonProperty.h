@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "publisher/core/json/SmartProperty.h"
 
@@ -20,6 +21,9 @@ public:
     // With a type, only text of type String is quoted.
     JsonProperty(std::string text, JsonObjectType type)
         : SmartProperty(std::move(text)), objectType_(type), enquoteValue_(type == JsonObjectType::String) {}
+    JsonProperty(std::string_view text, JsonObjectType type)
+        : SmartProperty(std::in_place, text), objectType_(type), enquoteValue_(type == JsonObjectType::String) {}
+    JsonProperty(const char* text, JsonObjectType type) : JsonProperty(std::string_view(text), type) {}
 
     JsonObjectType ObjectType() const { return objectType_; }
     bool EnquoteValue() const { return enquoteValue_; }

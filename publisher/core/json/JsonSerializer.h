@@ -163,8 +163,13 @@ class JsonSerializer {
 public:
     template <class T>
     static std::string Serialize(const T& value) {
+        // The output is reserved at the size the last text of this type had on this thread,
+        // so that writing the same kind of record again grows the text only rarely.
+        thread_local std::size_t lastSize = 0;
         std::string out;
+        out.reserve(lastSize + lastSize / 8);
         Write(out, value, nullptr, 0);
+        lastSize = out.size();
         return out;
     }
 

@@ -1,10 +1,14 @@
 #include "publisher/core/json/JsonText.h"
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/text/Utf8.h"
+#include "publisher/core/json/NodeArena.h"
 #include "publisher/core/logging/Log.h"
 #include "publisher/core/utilities/Errors.h"
 #include "publisher/core/utilities/Exceptions.h"
@@ -36,25 +40,44 @@ std::string StructuralError(std::string_view text, std::size_t position, char c)
 
 enum class LevelState { KeyWait, KeyDone, Value, ValueDone };
 
+// Read text (a key, a pending value): a view of the document where it needs no unescaping,
+// else the unescaped copy.
+struct TextPiece {
+    std::string_view view;
+    std::string owned;
+    bool isOwned = false;
+
+    std::string_view Text() const { return isOwned ? std::string_view(owned) : view; }
+    std::string Take() { return isOwned ? std::move(owned) : std::string(view); }
+};
+
 struct Level {
     PropertyTreePtr tree;
+    // The entry counts of the last level closed at this depth.
+    std::size_t propertiesHint = 0;
+    std::size_t treesHint = 0;
     std::string keyInParent;
     bool isList = false;
     LevelState state = LevelState::KeyWait;
-    std::string key;
+    TextPiece key;
     std::size_t index = 0;
     bool hasPending = false;
-    std::string pending;
+    TextPiece pending;
     JsonObjectType pendingType = JsonObjectType::String;
 };
 
 class Reader {
 public:
     Reader(std::string_view text, const JsonParseLimits& limits) : text_(text), limits_(limits) {}
+    // Whatever the reader still holds (a document refused half way) goes with its members;
+    // the arena ends with the last node, here or wherever the tree is released.
+    ~Reader() { arena_->FinishFilling(); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     // Empty error: success. Errors of the tree (duplicate keys) propagate as the policy says.
     PropertyTreePtr Run(std::string& error) {
-        auto root = std::make_shared<PropertyTree>();
+        PropertyTreePtr root = MakeTree();
         if (text_.size() > limits_.maxBytes) {
             error = "The JSON text is " + std::to_string(text_.size()) + " bytes long, more than the " +
                     std::to_string(limits_.maxBytes) + " bytes allowed.";
@@ -71,72 +94,83 @@ public:
         }
         if (i == text_.size()) return root;
         levels_.reserve(16);
-        levels_.push_back(MakeLevel(root, {}, text_[i] == '['));
+        PushLevel(root, {}, text_[i] == '[');
         ++i;
-        while (i < text_.size() && !levels_.empty()) {
+        while (i < text_.size() && depth_ > 0) {
             if (!Step(i, error)) return nullptr;
         }
         // Text that ends early closes the open levels as they stand.
         if (inToken_) FinishToken();
-        while (!levels_.empty()) {
-            Commit(levels_.back());
+        while (depth_ > 0) {
+            Commit(Top());
             CloseLevel(false);
         }
         return root;
     }
 
 private:
-    static Level MakeLevel(PropertyTreePtr tree, std::string keyInParent, bool list) {
-        Level level;
+    static constexpr std::size_t kMaxEntriesHint = 64;
+
+    Level& Top() { return levels_[depth_ - 1]; }
+
+    // Levels are kept when they close and used again for the next one at their depth, so the
+    // text buffers they own keep their capacity through the document.
+    void PushLevel(PropertyTreePtr tree, std::string keyInParent, bool list) {
+        if (depth_ == levels_.size()) levels_.emplace_back();
+        Level& level = levels_[depth_++];
         level.tree = std::move(tree);
+        level.tree->ReserveEntries(level.propertiesHint, level.treesHint);
         level.keyInParent = std::move(keyInParent);
         level.isList = list;
         level.state = list ? LevelState::Value : LevelState::KeyWait;
-        return level;
+        level.index = 0;
+        level.hasPending = false;
+        level.pendingType = JsonObjectType::String;
     }
 
-    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+    static bool IsSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
+
+    // The bytes that end an unquoted value: white space, separators, and the characters that
+    // make it an error.
+    static constexpr auto kTokenStop = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : std::string_view(" \t\n\r\f\v,}]\":{[")) table[c] = true;
+        return table;
+    }();
+    static constexpr auto kQuoteOrEscape = [] {
+        std::array<bool, 256> table{};
+        table[static_cast<unsigned char>('"')] = true;
+        table[static_cast<unsigned char>('\\')] = true;
+        return table;
+    }();
+    static constexpr auto kSpace = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : std::string_view(" \t\n\r\f\v")) table[c] = true;
+        return table;
+    }();
 
     bool Step(std::size_t& i, std::string& error) {
+        // White space between tokens goes in one run.
+        while (IsSpace(text_[i])) {
+            if (++i == text_.size()) return true;
+        }
         const char c = text_[i];
-        Level& level = levels_.back();
-        if (inToken_) {
-            if (IsSpace(c) || c == ',' || c == '}' || c == ']') {
-                FinishToken();
-            } else if (c == '"') {
-                error = "JSON error at '" + std::to_string(i) + "' '" + Snippet(text_, i) +
-                        "': Read a '\"' character, but currently parsing unenquoted value, this is not allowed!";
-                return false;
-            } else if (c == ':') {
-                error = ColonError(i);
-                return false;
-            } else if (c == '{' || c == '[') {
-                error = StructuralError(text_, i, c);
-                return false;
-            } else {
-                token_ += c;
-                ++i;
-                return true;
-            }
-        }
-        if (IsSpace(c)) {
-            ++i;
-            return true;
-        }
+        Level& level = Top();
         switch (c) {
             case '"': {
-                std::string value;
-                const bool closed = ReadQuoted(i, value, error);
+                const bool isKey =
+                    !level.isList && (level.state == LevelState::KeyWait || level.state == LevelState::KeyDone);
+                TextPiece& into = isKey ? level.key : level.pending;
+                const bool closed = ReadQuoted(i, into, error);
                 if (!error.empty()) return false;
                 if (!closed) {
                     i = text_.size();
                     return true;
                 }
-                if (!level.isList && (level.state == LevelState::KeyWait || level.state == LevelState::KeyDone)) {
-                    level.key = std::move(value);
+                if (isKey) {
                     level.state = LevelState::KeyDone;
                 } else {
-                    SetPending(level, std::move(value), JsonObjectType::String);
+                    SetPending(level, JsonObjectType::String);
                 }
                 return true;
             }
@@ -168,14 +202,14 @@ private:
                     error = StructuralError(text_, i, c);
                     return false;
                 }
-                if (static_cast<int>(levels_.size()) >= limits_.maxDepth) {
+                if (static_cast<int>(depth_) >= limits_.maxDepth) {
                     error = "JSON error at '" + std::to_string(i) + "' '" + Snippet(text_, i) +
                             "': The document nests deeper than " + std::to_string(limits_.maxDepth) + " levels.";
                     return false;
                 }
-                std::string keyInParent = level.isList ? std::to_string(level.index) : level.key;
+                std::string keyInParent = level.isList ? IndexKey(level.index) : level.key.Take();
                 const bool list = c == '[';
-                levels_.push_back(MakeLevel(std::make_shared<PropertyTree>(), std::move(keyInParent), list));
+                PushLevel(MakeTree(), std::move(keyInParent), list);
                 ++i;
                 return true;
             }
@@ -189,16 +223,38 @@ private:
                 CloseLevel(c == ']');
                 ++i;
                 return true;
-            default:
+            default: {
                 if (level.state != LevelState::Value) {
                     error = StructuralError(text_, i, c);
                     return false;
                 }
-                inToken_ = true;
-                token_.clear();
-                token_ += c;
-                ++i;
+                // An unquoted value (number, true, false, null, or text kept as it stands)
+                // runs up to white space or the next separator, and is taken in one piece.
+                const std::size_t start = i;
+                while (++i < text_.size() && !kTokenStop[static_cast<unsigned char>(text_[i])]) {
+                }
+                token_ = text_.substr(start, i - start);
+                if (i == text_.size()) {
+                    inToken_ = true;  // finished once the text is seen to end here
+                    return true;
+                }
+                const char stop = text_[i];
+                if (stop == '"') {
+                    error = "JSON error at '" + std::to_string(i) + "' '" + Snippet(text_, i) +
+                            "': Read a '\"' character, but currently parsing unenquoted value, this is not allowed!";
+                    return false;
+                }
+                if (stop == ':') {
+                    error = ColonError(i);
+                    return false;
+                }
+                if (stop == '{' || stop == '[') {
+                    error = StructuralError(text_, i, stop);
+                    return false;
+                }
+                FinishToken();
                 return true;
+            }
         }
     }
 
@@ -207,8 +263,7 @@ private:
                "': Read a ':' character, but there is no key before it.";
     }
 
-    static void SetPending(Level& level, std::string value, JsonObjectType type) {
-        level.pending = std::move(value);
+    static void SetPending(Level& level, JsonObjectType type) {
         level.pendingType = type;
         level.hasPending = true;
         level.state = LevelState::ValueDone;
@@ -229,40 +284,98 @@ private:
                              token_);
             type = JsonObjectType::String;
         }
-        SetPending(levels_.back(), std::move(token_), type);
-        token_.clear();
+        Level& level = Top();
+        level.pending.view = token_;
+        level.pending.isOwned = false;
+        SetPending(level, type);
     }
+
+    // A list element's key: its index, written without a temporary.
+    static std::string IndexKey(std::size_t index) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+        return std::string(digits, end);
+    }
+
+    PropertyTreePtr MakeTree() { return std::allocate_shared<PropertyTree>(treeAllocator_, arena_); }
 
     void Commit(Level& level) {
         if (!level.hasPending) return;
         level.hasPending = false;
-        std::string key = level.isList ? std::to_string(level.index) : std::move(level.key);
-        level.tree->AddProperty(std::move(key), std::make_shared<JsonProperty>(std::move(level.pending),
-                                                                              level.pendingType));
-        level.pending.clear();
+        PropertyPtr property =
+            level.pending.isOwned
+                ? std::allocate_shared<JsonProperty>(propertyAllocator_, std::move(level.pending.owned), level.pendingType)
+                : std::allocate_shared<JsonProperty>(propertyAllocator_, level.pending.view, level.pendingType);
+        if (level.isList) {
+            // A list's keys are its indexes: new by construction.
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, level.index).ptr;
+            level.tree->AppendNew(std::string_view(digits, static_cast<std::size_t>(end - digits)), std::move(property));
+        } else if (const std::string_view key = level.key.Text();
+                   !level.tree->Properties().Find(key) && !level.tree->PropertyTrees().Find(key)) {
+            level.tree->AppendNew(key, std::move(property));
+        } else {
+            // A key met twice: the tree refuses it as its error policy says.
+            level.tree->AddProperty(level.key.Take(), std::move(property));
+        }
     }
 
     void CloseLevel(bool sequential) {
-        Level closing = std::move(levels_.back());
-        levels_.pop_back();
+        Level& closing = Top();
+        --depth_;
         if (sequential) closing.tree->HasSequentialLayout = true;
-        if (levels_.empty()) return;
-        Level& parent = levels_.back();
-        parent.tree->AddPropertyTree(std::move(closing.keyInParent), std::move(closing.tree));
+        // The next level at this depth is likely shaped like this one (the elements of a list
+        // usually are): it starts with room for as many entries.
+        closing.propertiesHint = std::min<std::size_t>(closing.tree->Properties().size(), kMaxEntriesHint);
+        closing.treesHint = std::min<std::size_t>(closing.tree->PropertyTrees().size(), kMaxEntriesHint);
+        PropertyTreePtr tree = std::move(closing.tree);
+        if (depth_ == 0) return;
+        Level& parent = Top();
+        if (parent.isList) {
+            parent.tree->AppendNew(std::move(closing.keyInParent), std::move(tree));
+        } else {
+            parent.tree->AddPropertyTree(std::move(closing.keyInParent), std::move(tree));
+        }
         parent.state = LevelState::ValueDone;
     }
 
-    // Reads the quoted text that starts at i; false when the text ends inside it.
-    bool ReadQuoted(std::size_t& i, std::string& out, std::string& error) {
+    // Reads the quoted text that starts at i; false when the text ends inside it. Text without
+    // escapes stays a view of the document; otherwise the plain runs between escapes are
+    // copied a span at a time.
+    bool ReadQuoted(std::size_t& i, TextPiece& piece, std::string& error) {
         ++i;
+        {
+            // Most texts are short (keys, small values): one pass for the quote or an escape,
+            // without a library call per text.
+            const char* from = text_.data() + i;
+            const char* end = text_.data() + text_.size();
+            const char* p = from;
+            while (p < end && !kQuoteOrEscape[static_cast<unsigned char>(*p)]) ++p;
+            if (p < end && *p == '"') {
+                piece.view = std::string_view(from, static_cast<std::size_t>(p - from));
+                piece.isOwned = false;
+                i += static_cast<std::size_t>(p - from) + 1;
+                return true;
+            }
+            piece.owned.clear();
+            piece.owned.reserve(static_cast<std::size_t>(p - from) + 16);
+            piece.isOwned = true;
+        }
+        std::string& out = piece.owned;
         while (i < text_.size()) {
-            const std::size_t stop = text_.find_first_of("\"\\", i);
-            if (stop == std::string_view::npos) {
+            const char* from = text_.data() + i;
+            const std::size_t left = text_.size() - i;
+            const void* quote = std::memchr(from, '"', left);
+            const std::size_t quoteAt = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - from) : left;
+            const void* backslash = std::memchr(from, '\\', quoteAt);
+            const std::size_t stopAt =
+                backslash ? static_cast<std::size_t>(static_cast<const char*>(backslash) - from) : quoteAt;
+            if (stopAt == left) {
                 i = text_.size();
                 return false;
             }
-            out.append(text_, i, stop - i);
-            i = stop;
+            out.append(from, stopAt);
+            i += stopAt;
             if (text_[i] == '"') {
                 ++i;
                 return true;
@@ -331,9 +444,13 @@ private:
 
     std::string_view text_;
     JsonParseLimits limits_;
+    NodeArena* arena_ = NodeArena::Create();
+    ArenaAllocator<PropertyTree> treeAllocator_{arena_};
+    ArenaAllocator<JsonProperty> propertyAllocator_{arena_};
     std::vector<Level> levels_;
+    std::size_t depth_ = 0;
     bool inToken_ = false;
-    std::string token_;
+    std::string_view token_;
 };
 
 // ---- The writer --------------------------------------------------------------------------------
@@ -430,8 +547,12 @@ bool JsonParser::IsValidJsonNumber(std::string_view s) {
 // ---- JsonTextWriter ----------------------------------------------------------------------------
 
 std::string JsonTextWriter::Write(const PropertyTree& tree) {
+    // Reserved at the size of the last text written on this thread.
+    thread_local std::size_t lastSize = 0;
     std::string out;
+    out.reserve(lastSize + lastSize / 8);
     Write(tree, out);
+    lastSize = out.size();
     return out;
 }
 

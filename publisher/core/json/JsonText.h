@@ -12,6 +12,11 @@
 // ends that level; tokens that are not JSON values are kept as text with an error logged), and
 // strict about the size and nesting of what it accepts: it runs on an explicit stack, refuses
 // documents past its limits with an error, and so never overflows the thread's stack.
+//
+// Reading is built for large replies: text is scanned a span at a time and kept as a view of
+// the document until its property is made; the nodes and their tables come from one arena per
+// document (NodeArena), which lives as long as any of its nodes; list elements are found by
+// their index without a hash table. The tree is the ordinary PropertyTree all the same.
 
 #include <cstddef>
 #include <stdexcept>

@@ -1,5 +1,7 @@
 #include "publisher/core/json/PropertyTree.h"
 
+#include <algorithm>
+
 #include "publisher/core/logging/Log.h"
 #include "publisher/core/utilities/Errors.h"
 #include "publisher/core/utilities/Exceptions.h"
@@ -38,19 +40,24 @@ PropertyPtr CloneProperty(const SmartProperty<std::string>& property) {
 
 PropertyTree::~PropertyTree() {
     // Taking deep trees apart one level at a time keeps the destructor's own stack flat: a
-    // document nested thousands of levels deep must not overflow it on the way out.
+    // document nested thousands of levels deep must not overflow it on the way out. Sub-trees
+    // that hold no trees of their own go the ordinary way, one level down.
+    const bool deep = std::any_of(propertyTrees_.begin(), propertyTrees_.end(), [](const auto& entry) {
+        return entry.second && entry.second.use_count() == 1 && !entry.second->propertyTrees_.empty();
+    });
+    if (!deep) return;
     std::vector<PropertyTreePtr> pending;
     for (const auto& [key, tree] : propertyTrees_) {
         if (tree.use_count() == 1) pending.push_back(tree);
     }
-    propertyTrees_ = {};
+    propertyTrees_.Clear();
     while (!pending.empty()) {
         PropertyTreePtr tree = std::move(pending.back());
         pending.pop_back();
         for (const auto& [key, child] : tree->propertyTrees_) {
             if (child.use_count() == 1) pending.push_back(child);
         }
-        tree->propertyTrees_ = {};
+        tree->propertyTrees_.Clear();
     }
 }
 

@@ -33,6 +33,9 @@ class SmartProperty : public ISmartProperty {
 public:
     SmartProperty() = default;
     explicit SmartProperty(T value) : storedValue(std::move(value)) {}
+    // The value made in place from these arguments (a reader that has the text as a view).
+    template <class... A>
+    explicit SmartProperty(std::in_place_t, A&&... arguments) : storedValue(std::forward<A>(arguments)...) {}
     ~SmartProperty() override = default;
     // A property is an identity that others observe: copies would split its listeners.
     SmartProperty(const SmartProperty&) = delete;

@@ -31,5 +31,25 @@ TEST(RefTest, InstanceIdsAreUniqueAndDefaultRefIsNone) {
     EXPECT_TRUE(Ref<Thing>(&a).As<Object>());
 }
 
+struct Counter : Object {
+    int value = 0;
+};
+
+TEST(RefDeathTest, DebugBuildsStopWhenADeadRefIsDereferenced) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out of this build";
+#else
+    auto counter = std::make_unique<Counter>();
+    Ref<Counter> ref(counter.get());
+    ref->value = 1;
+    (*ref).value = 2;
+    EXPECT_EQ(counter->value, 2);
+    counter.reset();
+    EXPECT_DEATH((void)ref->value, "dereferenced");
+    EXPECT_DEATH((void)(*ref).value, "dereferenced");
+    EXPECT_DEATH((void)Ref<Counter>()->value, "dereferenced");
+#endif
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,168 @@ TEST_F(LifecycleTest, FindersWorkInCreationOrderAndSkipInactiveUnlessAsked) {
     EXPECT_EQ(all[1]->sceneObject(), b);
     SceneObject::Create("Leaf", a->transform());
     EXPECT_NE(Find("A/Leaf"), nullptr);
+}
+
+// A component that destroys something from inside its own creation, as a component without
+// the data it needs does.
+struct SelfDestroyer : Recorder {
+    enum class What { Object, Component, ObjectAtOnce };
+    static inline What what = What::Object;
+    void OnCreate() override {
+        Recorder::OnCreate();
+        if (what == What::Component) {
+            Destroy(this);
+        } else if (what == What::Object) {
+            Destroy(sceneObject());
+        } else {
+            DestroyImmediate(sceneObject());
+        }
+        Note("OnCreate returned");
+    }
+};
+
+TEST_F(LifecycleTest, ADestroyFromInsideCreationWaitsForItAndAddComponentThenReturnsNone) {
+    for (SelfDestroyer::What what :
+         {SelfDestroyer::What::Object, SelfDestroyer::What::Component, SelfDestroyer::What::ObjectAtOnce}) {
+        SelfDestroyer::what = what;
+        Ref<SceneObject> object = SceneObject::Create("S");
+        Take();
+        SelfDestroyer* added = object->AddComponent<SelfDestroyer>();
+        EXPECT_EQ(added, nullptr);
+        EXPECT_EQ(Take(), (std::vector<std::string>{"S:OnCreate", "S:OnCreate returned", "S:OnEnabled", "S:OnDisabled",
+                                                    "S:OnDestroyed"}));
+        EXPECT_EQ(static_cast<bool>(object), what == SelfDestroyer::What::Component);
+        if (object) {
+            EXPECT_EQ(object->GetComponent<SelfDestroyer>(), nullptr);
+            Destroy(object);
+        }
+    }
+}
+
+TEST_F(LifecycleTest, InstantiateReturnsNoneWhenTheCopyDestroysItselfWhileItIsCreated) {
+    SelfDestroyer::what = SelfDestroyer::What::Object;
+    // The template sits below an inactive holder, so it is never created itself.
+    SceneObject* holder = SceneObject::Create("Holder");
+    holder->SetActive(false);
+    SceneObject* templ = SceneObject::Create("T", holder->transform());
+    ASSERT_NE(templ->AddComponent<SelfDestroyer>(), nullptr);
+    Take();
+    EXPECT_EQ(Instantiate(templ), nullptr);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"T(Clone):OnCreate", "T(Clone):OnCreate returned",
+                                                "T(Clone):OnEnabled", "T(Clone):OnDisabled", "T(Clone):OnDestroyed"}));
+    EXPECT_EQ(FindObjectsOfType<SelfDestroyer>(true).size(), 1u);  // the template only
+    EXPECT_EQ(Instantiate(templ->GetComponent<SelfDestroyer>()), nullptr);
+}
+
+// ---- Pass lists ----
+
+struct Framer : Component {
+    void OnFrame() override { journal.push_back(sceneObject()->name + ":OnFrame"); }
+};
+struct LateOnly : Component {
+    void OnLateFrame() override { journal.push_back(sceneObject()->name + ":OnLateFrame"); }
+};
+// Overrides through its base only.
+struct FramerChild : Framer {};
+
+TEST_F(LifecycleTest, FramePassesVisitTheirOverridersInCreationOrderWhileTheListsChangeUnderThem) {
+    struct Meddler : Component {
+        Ref<Framer> victim;
+        Ref<Framer> quieted;
+        void OnFrame() override {
+            journal.push_back("M:OnFrame");
+            if (Time::frameCount() != 2) return;
+            SceneObject::Create("Added")->AddComponent<Framer>();  // runs from the next frame
+            DestroyImmediate(victim.Get());                       // later in the list: skipped
+            quieted->SetEnabled(false);                           // later in the list: skipped
+        }
+    };
+    SceneObject::Create("A")->AddComponent<FramerChild>();
+    SceneObject::Create("L")->AddComponent<LateOnly>();
+    auto* meddler = SceneObject::Create("M")->AddComponent<Meddler>();
+    meddler->victim = SceneObject::Create("V")->AddComponent<Framer>();
+    meddler->quieted = SceneObject::Create("Q")->AddComponent<Framer>();
+    engine.Step(0.1f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A:OnFrame", "M:OnFrame", "V:OnFrame", "Q:OnFrame", "L:OnLateFrame"}));
+    engine.Step(0.1f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A:OnFrame", "M:OnFrame", "L:OnLateFrame"}));
+    meddler->quieted->SetEnabled(true);
+    engine.Step(0.1f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A:OnFrame", "M:OnFrame", "Q:OnFrame", "Added:OnFrame", "L:OnLateFrame"}));
+
+    // A copy made by type name gets the same passes as its template.
+    SceneObject* templ = SceneObject::Create("T");
+    templ->AddComponent<LateOnly>();
+    Destroy(SceneObject::Create("Gone")->AddComponent<Framer>()->sceneObject());
+    Instantiate(templ)->name = "Copy";
+    engine.RunFrames(2, 0.1f);
+    const std::vector<std::string> frame = Take();
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), "Copy:OnLateFrame"), 2);
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), "Gone:OnFrame"), 0);
+}
+
+TEST_F(LifecycleTest, OnStartFollowsCreationOrderWhateverTheOrderOfEnabling) {
+    auto* first = SceneObject::Create("First")->AddComponent<Recorder>();
+    first->SetEnabled(false);
+    SceneObject* second = SceneObject::Create("Second");
+    second->SetActive(false);
+    second->AddComponent<Recorder>();
+    SceneObject::Create("Third")->AddComponent<Recorder>();
+    second->SetActive(true);
+    first->SetEnabled(true);
+    Take();
+    engine.Step(0.1f);
+    const std::vector<std::string> all = Take();
+    std::vector<std::string> starts;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(starts),
+                 [](const std::string& line) { return line.ends_with(":OnStart"); });
+    EXPECT_EQ(starts, (std::vector<std::string>{"First:OnStart", "Second:OnStart", "Third:OnStart"}));
+}
+
+// ---- Destroying many ----
+
+TEST_F(LifecycleTest, DestroyingManyRootsInAnyOrderKeepsTheOthersInOrder) {
+    enum class Order { Creation, Reverse, Alternate };
+    for (Order order : {Order::Creation, Order::Reverse, Order::Alternate}) {
+        for (bool inFrame : {false, true}) {
+            constexpr int kCount = 300;
+            std::vector<Ref<SceneObject>> roots;
+            for (int i = 0; i < kCount; ++i) roots.emplace_back(SceneObject::Create("R" + std::to_string(i)));
+            std::vector<int> doomed;
+            for (int i = 0; i < kCount; ++i) {
+                const int index = order == Order::Creation ? i : order == Order::Reverse ? kCount - 1 - i : i;
+                if (order != Order::Alternate || index % 2 == 0) doomed.push_back(index);
+            }
+            struct Destroyer : Component {
+                std::vector<Ref<SceneObject>>* roots = nullptr;
+                std::vector<int>* doomed = nullptr;
+                void OnFrame() override {
+                    for (int i : *doomed) Destroy((*roots)[static_cast<std::size_t>(i)]);
+                    Destroy(sceneObject());
+                }
+            };
+            if (inFrame) {
+                auto* destroyer = SceneObject::Create("D")->AddComponent<Destroyer>();
+                destroyer->roots = &roots;
+                destroyer->doomed = &doomed;
+                engine.RunFrames(2, 0.1f);
+            } else {
+                for (int i : doomed) Destroy(roots[static_cast<std::size_t>(i)]);
+            }
+            std::vector<std::string> left;
+            for (SceneObject* root : SceneManager::GetActiveScene().GetRootObjects()) left.push_back(root->name);
+            std::vector<std::string> expected;
+            for (int i = 0; i < kCount; ++i) {
+                const bool gone = std::find(doomed.begin(), doomed.end(), i) != doomed.end();
+                EXPECT_EQ(static_cast<bool>(roots[static_cast<std::size_t>(i)]), !gone);
+                if (!gone) expected.push_back("R" + std::to_string(i));
+            }
+            EXPECT_EQ(left, expected);
+            EXPECT_EQ(FindObjectsOfType<SceneObject>(true).size(), expected.size());
+            for (const Ref<SceneObject>& root : roots) Destroy(root);
+            EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 0u);
+        }
+    }
 }
 
 }  // namespace

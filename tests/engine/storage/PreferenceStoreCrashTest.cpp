@@ -118,9 +118,15 @@ TEST(PreferenceStoreCrashTest, AKilledWriterLeavesOneWholeFrameNoOlderThanTheLas
         PreferenceStore& store = **opened;
         EXPECT_EQ(capture.Count(LogType::Error), 0) << "round " << round;
 
+        // A kill before the first commit (the child still opening, on a busy machine) leaves
+        // no key at all; otherwise every key holds the same frame.
         const std::int32_t onFile = store.GetInt(KeyName(0), 0);
+        const bool anyOnFile = store.HasKey(KeyName(0));
         for (int i = 1; i < kKeys; ++i) {
-            ASSERT_EQ(store.GetInt(KeyName(i), -1), onFile) << "key " << i << " in round " << round;
+            ASSERT_EQ(store.HasKey(KeyName(i)), anyOnFile) << "key " << i << " in round " << round;
+            if (anyOnFile) {
+                ASSERT_EQ(store.GetInt(KeyName(i), -1), onFile) << "key " << i << " in round " << round;
+            }
         }
         if (onFile > 0) {
             EXPECT_EQ(store.GetString("frame.text"), FrameText(onFile)) << "round " << round;

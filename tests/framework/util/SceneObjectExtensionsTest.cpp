@@ -155,7 +155,10 @@ TEST(IListExtensions, RandomItemsPicksEachSourcePositionAtMostOnce) {
 }
 
 TEST(IListExtensions, RandomPicksFromAnEmptyListAreCallerErrors) {
-    std::vector<int> empty;
+    // Sized at run time: g++ 12 at -O3 otherwise follows the erase of an empty list it can see,
+    // past the throw it cannot, and warns of an index of -1.
+    volatile std::size_t none = 0;
+    std::vector<int> empty(none);
     EXPECT_THROW(IListExtensions::RandomItem(empty), std::out_of_range);
     EXPECT_THROW(IListExtensions::RemoveRandomItem(empty), std::out_of_range);
 

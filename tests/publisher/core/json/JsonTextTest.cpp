@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/log/Debug.h"
 #include "publisher/core/json/Json.h"
@@ -201,6 +202,26 @@ TEST_F(JsonTextTest, KeysThatAreNotUtf8AreRefusedRatherThanMerged) {
 
     Exceptions::SetThrowExceptions(true);
     EXPECT_THROW(JsonTextWriter::Write(tree), ArgumentException);
+}
+
+TEST_F(JsonTextTest, PartsOfAReadDocumentOutliveItsRootOnAnyThread) {
+    PropertyPtr kept;
+    PropertyTreePtr list;
+    {
+        auto tree = JsonParser::Parse(R"({"a":[1,{"b":"x\"y"},"two"],"c":"a text too long to be stored inline"})");
+        kept = tree->GetProperty("c");
+        list = tree->GetPropertyTree("a");
+    }
+    EXPECT_EQ(kept->Value(), "a text too long to be stored inline");
+    EXPECT_EQ(list->GetProperty("1/b")->Value(), "x\"y");
+    EXPECT_EQ(list->GetProperty("2")->Value(), "two");
+    EXPECT_EQ(list->GetProperty("02"), nullptr);
+    EXPECT_EQ(list->GetProperty("3"), nullptr);
+    // A list keeps finding its elements by index after one is taken out.
+    EXPECT_TRUE(list->RemoveProperty("0"));
+    EXPECT_EQ(list->GetProperty("2")->Value(), "two");
+    std::thread([&] { list.reset(); }).join();
+    EXPECT_EQ(kept->Value(), "a text too long to be stored inline");
 }
 
 TEST_F(JsonTextTest, DeepNestingIsRefusedWithAnErrorNotACrash) {

@@ -1,0 +1,177 @@
+// The game's frame: one frame of a round on the largest level (and, for comparison, the smallest) (the hole moving under a thumb
+// that circles the joystick, physics with the floor opening, the consumer, the size meter, the
+// HUD and timer, the runners), with the median and 99th percentile of the frame time and the
+// heap allocations per frame: over all frames, and over the frames in which nothing fell in
+// (the steady frames, target 0). The level is laid out afresh, outside the timing, whenever a
+// round ends. Then whole rounds of the largest level played by the autopilot.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "app/Autopilot.h"
+#include "bench/AllocationCounter.h"
+#include "engine/input/Input.h"
+#include "engine/log/Debug.h"
+#include "engine/loop/Engine.h"
+#include "engine/math/Random.h"
+#include "engine/physics/Layers.h"
+#include "engine/render/Screen.h"
+#include "engine/resources/Application.h"
+#include "engine/resources/SceneFile.h"
+#include "engine/storage/PreferenceStore.h"
+#include "game/GameEvents.h"
+#include "game/GameManager.h"
+#include "game/GenericObjectGroup.h"
+#include "game/LevelDatabase.h"
+#include "game/PlayerCharacter.h"
+
+namespace {
+
+// A thumb held down that circles the joystick, so the hole sweeps the board. Allocates nothing.
+class CirclingThumb : public engine::InputSource {
+public:
+    void Sample(engine::InputFrame& frame) override {
+        ++frame_;
+        // The press lands on the centre; then the thumb turns around it, faster and slower in
+        // turn, so the hole runs loops of changing size over the board.
+        angle_ += 0.02f + 0.015f * std::sin(static_cast<float>(frame_) * 0.002f);
+        const bool held = frame_ > 1 && !released_;
+        const float radius = held && wasHeld_ ? 100.0f : 0.0f;
+        frame.pointerHeld[0] = held;
+        frame.pointerPosition = {centre.x + std::cos(angle_) * radius, centre.y + std::sin(angle_) * radius};
+        wasHeld_ = held;
+        released_ = false;
+    }
+    // Lifts the thumb for one frame (a new round starts with a fresh press).
+    void Lift() { released_ = true; }
+
+    engine::Vector2 centre{540.0f, 768.0f};
+
+private:
+    long frame_ = 0;
+    float angle_ = 0.0f;
+    bool wasHeld_ = false;
+    bool released_ = false;
+};
+
+double Percentile(std::vector<double> samples, double p) {
+    if (samples.empty()) return 0.0;
+    std::sort(samples.begin(), samples.end());
+    const auto index = static_cast<std::size_t>(std::min<double>(samples.size() - 1, p * (samples.size() - 1) + 0.5));
+    return samples[index];
+}
+
+void BM_RoundFrame(benchmark::State& state) {
+    engine::Debug::SetStderrLevel(engine::LogType::Error);
+    engine::Debug::SetEchoToStderr(false);
+    engine::Engine engine(engine::ClockMode::Manual);
+    engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
+    (void)engine::Layers::LoadFromFile(engine::Application::assetsFolder() / "project.json");
+    engine::Random::InitState(7);
+    CirclingThumb thumb;
+    engine.SetInputSource(&thumb);
+    LevelDatabase::SetCurrentLevelIndex(static_cast<int>(state.range(0)));
+    if (!engine::SceneFile::Load(engine::Application::assetsFolder() / "scenes" / "game.scene.json")) {
+        state.SkipWithError("the game scene does not load");
+        return;
+    }
+    GameEvents::state = GameEvents::State::INIT;
+    engine.Step(1.0f / 60.0f);
+    if (GameManager* manager = GameManager::instance(); manager && manager->timeUpgrade) manager->timeUpgrade->SetLevel(5);
+    // Warm up: the first second of a round.
+    for (int i = 0; i < 60; ++i) engine.Step(1.0f / 60.0f);
+
+    std::vector<double> micros;
+    micros.reserve(1 << 20);
+    std::uint64_t allocations = 0, steadyAllocations = 0;
+    long frames = 0, steadyFrames = 0, rounds = 0;
+    for (auto _ : state) {
+        if (GameEvents::state != GameEvents::State::PLAYING && GameEvents::state != GameEvents::State::MENU) {
+            state.PauseTiming();
+            ++rounds;
+            GameEvents::EnterReset(true);
+            thumb.Lift();
+            for (int i = 0; i < 3; ++i) engine.Step(1.0f / 60.0f);
+            state.ResumeTiming();
+        }
+        const int swallowedBefore = PlayerCharacter::numPiecesCollected;
+        const std::uint64_t before = bench::HeapAllocations();
+        const auto start = std::chrono::steady_clock::now();
+        engine.Step(1.0f / 60.0f);
+        const auto end = std::chrono::steady_clock::now();
+        const std::uint64_t made = bench::HeapAllocations() - before;
+        if (micros.size() < micros.capacity())
+            micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        allocations += made;
+        ++frames;
+        if (PlayerCharacter::numPiecesCollected == swallowedBefore) {
+            steadyAllocations += made;
+            ++steadyFrames;
+        }
+    }
+    engine.SetInputSource(nullptr);
+    state.counters["median_us"] = Percentile(micros, 0.5);
+    state.counters["p99_us"] = Percentile(micros, 0.99);
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0.0;
+    state.counters["allocs_per_steady_frame"] = steadyFrames ? static_cast<double>(steadyAllocations) / steadyFrames : 0.0;
+    state.counters["objects"] = GameManager::currentObjectGroupInstance
+                                    ? GameManager::currentObjectGroupInstance->totalNumObjects()
+                                    : 0;
+    state.counters["rounds_restarted"] = static_cast<double>(rounds);
+}
+// Level index 4 is the largest level (152 objects); 0 the smallest (38), for comparison.
+BENCHMARK(BM_RoundFrame)->Arg(4)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// Whole rounds of the largest level played by the autopilot as fast as the machine allows
+// (each frame 1/60 s of game time): rounds per second, and the frame cost over those rounds.
+void BM_AutopilotRoundLargestLevel(benchmark::State& state) {
+    engine::Debug::SetStderrLevel(engine::LogType::Error);
+    engine::Engine engine(engine::ClockMode::Manual);
+    engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
+    (void)engine::Layers::LoadFromFile(engine::Application::assetsFolder() / "project.json");
+    engine::Random::InitState(7);
+    std::ostringstream lines;
+    hole::Autopilot autopilot(lines, hole::Autopilot::Settings{});
+    engine.SetInputSource(autopilot.input());
+    GameEvents::state = GameEvents::State::INIT;
+    if (!engine::SceneFile::Load(engine::Application::assetsFolder() / "scenes" / "game.scene.json")) {
+        state.SkipWithError("the game scene does not load");
+        return;
+    }
+    std::vector<double> micros;
+    micros.reserve(1 << 18);
+    long frames = 0;
+    for (auto _ : state) {
+        // Every round on the largest level: the level index goes back to it before each.
+        LevelDatabase::SetCurrentLevelIndex(4);
+        if (GameEvents::state != GameEvents::State::INIT) {
+            GameEvents::state = GameEvents::State::PLAYING;
+            GameEvents::EnterReset(true);
+        }
+        const int target = autopilot.roundsFinished() + 1;
+        while (autopilot.roundsFinished() < target && frames < 5'000'000) {
+            autopilot.BeforeFrame();
+            const auto start = std::chrono::steady_clock::now();
+            engine.Step(1.0f / 60.0f);
+            const auto end = std::chrono::steady_clock::now();
+            if (micros.size() < micros.capacity())
+                micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+            ++frames;
+        }
+    }
+    engine.SetInputSource(nullptr);
+    state.counters["rounds_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_round"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["median_us"] = Percentile(micros, 0.5);
+    state.counters["p99_us"] = Percentile(micros, 0.99);
+    state.counters["won"] = static_cast<double>(autopilot.roundsWon());
+}
+BENCHMARK(BM_AutopilotRoundLargestLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

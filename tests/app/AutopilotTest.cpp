@@ -1,0 +1,145 @@
+// The autopilot through the whole host: rounds that play themselves, the same seed giving the
+// same round hashes in one process and in another one, a different seed different hashes, and
+// snapshots that decode as PNG pictures of the board that change over a round.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/Host.h"
+#include "engine/render/Texture2D.h"
+#include "engine/resources/Files.h"
+
+namespace hole {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FreshFolder(const std::string& what) {
+    static std::atomic<int> next{0};
+    fs::path path = fs::temp_directory_path() /
+                    ("hole-autopilot-test-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(next++));
+    fs::remove_all(path);
+    return path;
+}
+
+struct Played {
+    int exit = -1;
+    std::string out;
+    std::vector<std::string> rounds;  // the round lines
+    std::vector<std::string> hashes;
+};
+
+Played Parse(int exit, const std::string& out) {
+    Played run{exit, out, {}, {}};
+    std::istringstream lines(out);
+    std::string line;
+    const std::regex hash(R"(, hash ([0-9a-f]{16})$)");
+    while (std::getline(lines, line)) {
+        if (line.rfind("round ", 0) != 0) continue;
+        run.rounds.push_back(line);
+        std::smatch m;
+        if (std::regex_search(line, m, hash)) run.hashes.push_back(m[1]);
+    }
+    return run;
+}
+
+Played Play(const std::vector<std::string>& extra) {
+    const fs::path data = FreshFolder("data");
+    std::vector<std::string> args = {"--autoplay", "--fast", "--data", data.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<std::string_view> views(args.begin(), args.end());
+    std::ostringstream out, err;
+    const int exit = Host::Main(views, out, err);
+    fs::remove_all(data);
+    return Parse(exit, out.str());
+}
+
+// The same run in a process of its own: the `hole` executable beside this test program.
+Played PlayInAnotherProcess(const std::vector<std::string>& extra) {
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path hole = self.parent_path().parent_path() / "app" / "hole";
+    if (!fs::exists(hole)) return {};
+    const fs::path data = FreshFolder("child");
+    std::string command = hole.string() + " --autoplay --fast --data " + data.string();
+    for (const std::string& a : extra) command += " " + a;
+    command += " 2>/dev/null";
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    fs::remove_all(data);
+    return Parse(WIFEXITED(status) ? WEXITSTATUS(status) : -1, out);
+}
+
+TEST(AutopilotTest, FiveRoundsPlayThemselvesAndWinAtLeastOne) {
+    Played run = Play({"--rounds", "5"});
+    EXPECT_EQ(run.exit, 0);
+    ASSERT_EQ(run.rounds.size(), 5u) << run.out;
+    int wins = 0;
+    for (const std::string& line : run.rounds) wins += line.find(", WIN, ") != std::string::npos;
+    EXPECT_GE(wins, 1) << run.out;
+    EXPECT_NE(run.out.find("autopilot: 5 rounds"), std::string::npos);
+}
+
+TEST(AutopilotTest, TheSameSeedGivesTheSameRoundsInThisProcessAndAnother) {
+    const Played first = Play({"--rounds", "3", "--seed", "11"});
+    const Played second = Play({"--rounds", "3", "--seed", "11"});
+    ASSERT_EQ(first.hashes.size(), 3u) << first.out;
+    EXPECT_EQ(first.rounds, second.rounds);
+    const Played other = PlayInAnotherProcess({"--rounds", "3", "--seed", "11"});
+    ASSERT_EQ(other.exit, 0);
+    EXPECT_EQ(first.rounds, other.rounds);
+
+    const Played different = Play({"--rounds", "3", "--seed", "12"});
+    ASSERT_EQ(different.hashes.size(), 3u);
+    EXPECT_NE(first.hashes, different.hashes);
+}
+
+TEST(AutopilotTest, SnapshotsArePicturesOfTheBoardThatChangeOverARound) {
+    const fs::path folder = FreshFolder("snapshots");
+    const Played run = Play({"--rounds", "1", "--seed", "3", "--snapshots", folder.string()});
+    ASSERT_EQ(run.exit, 0);
+    auto load = [&](const char* name) {
+        auto bytes = engine::Files::ReadBytes(folder / name);
+        EXPECT_TRUE(bytes.ok()) << name;
+        auto picture = std::make_unique<engine::Texture2D>(2, 2);
+        EXPECT_TRUE(bytes.ok() && picture->LoadImage(bytes.value())) << name;
+        return picture;
+    };
+    auto startPicture = load("round-001-start.png");
+    auto endPicture = load("round-001-end.png");
+    const engine::Texture2D& start = *startPicture;
+    const engine::Texture2D& end = *endPicture;
+    EXPECT_TRUE(fs::exists(folder / "round-001-t001.png"));
+    ASSERT_EQ(start.width(), 360);
+    ASSERT_EQ(start.height(), 640);
+    // The hole's black inside and the first level's red sodas are on the board at the start;
+    // at the end every soda has been swallowed.
+    auto count = [](const engine::Texture2D& picture, auto&& test) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) n += test(picture.GetPixel(x, y));
+        return n;
+    };
+    auto black = [](engine::Color c) { return c.r < 0.05f && c.g < 0.05f && c.b < 0.05f; };
+    auto red = [](engine::Color c) { return c.r > 0.45f && c.g < 0.2f && c.b < 0.2f; };
+    EXPECT_GT(count(start, black), 100);
+    EXPECT_GT(count(start, red), 100);
+    EXPECT_EQ(count(end, red), 0);
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace hole
