@@ -44,6 +44,7 @@ public:
     static inline engine::Ref<HoleSkin> skinQueued;
 
     void OnCreate() override;
+    using UIBaseScreen::Show;  // keeps the base overloads visible beside this one
     void Show(GameEvents::FinishState finishState);
     void test() { Show(GameEvents::FinishState::WIN); }
     void ProcessSkinUnlock();

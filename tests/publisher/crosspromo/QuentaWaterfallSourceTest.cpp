@@ -45,11 +45,16 @@ struct StatusCase {
 
 class QueueStatusTest : public QuentaWaterfallSourceTest, public ::testing::WithParamInterface<StatusCase> {};
 
+// The logger configurator's release filter drops Info once the core runs; the status lines
+// include Info ones, so this configuration lets every severity reach the engine's log.
+constexpr const char* LoggerShowsEverySeverity =
+    R"("Mirelo.FilteredLoggerConfigurator.LoggerConfiguratorConfigNode": {"releaseBuildFilterSettings": {"typeFilter": 7}})";
+
 TEST_P(QueueStatusTest, RetriesOnlyWhatMaySucceedLater) {
     const StatusCase& c = GetParam();
     engine::LogCapture log;
     server.ScriptQueue(c.answers);
-    Start();
+    Start({}, std::string(Testing::AdvertisingIdConsent) + ", " + LoggerShowsEverySeverity);
     ASSERT_TRUE(Pump([&] { return Queries() >= c.queries; }));
     Settle();
     EXPECT_EQ(Queries(), c.queries);
