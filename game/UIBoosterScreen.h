@@ -112,6 +112,7 @@ public:
 
     void OnCreate() override;
     // False (and nothing shown) for an id with no entry.
+    using UIBaseScreen::Show;  // keeps the base overloads visible beside this one
     bool Show(const std::string& boostId);
     void OnClickGet();
     void OnClickNoThanks();

@@ -34,6 +34,7 @@ public:
     engine::Ref<engine::UIRawImage> renderSkinIcon;
 
     void OnCreate() override;
+    using UIBaseScreen::Show;  // keeps the base overloads visible beside this one
     void Show(HoleSkin* skin);
     void OnClickClaim();
     void OnClickNoThanks();
