@@ -26,6 +26,8 @@
 #include "game/UIHoleSizeProgress.h"
 #include "rewards/SatsAPI.h"
 
+namespace {
+
 void ResetGameStatics() {
     GameEvents::state = GameEvents::State::INIT;
     GameEvents::hooks = {};
@@ -41,6 +43,8 @@ void ResetGameStatics() {
     engine::Resources::UnloadAll();
     engine::Physics::autoSimulation = true;
 }
+
+}  // namespace
 
 GameSceneFixture::GameSceneFixture() {
     engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
