@@ -5,6 +5,7 @@
 #include "framework/data/BaseScriptableTypeQuantity.h"
 #include "framework/data/Currency.h"
 #include "framework/runtime/SimpleTimer.h"
+#include "framework/ui/UIPurchaseableButton.h"
 #include "game/GameEvents.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
@@ -32,6 +33,11 @@ void UIMainScreen::OnCreate() {
 
 void UIMainScreen::OnStart() {
     if (CurrencyQuantity* money = Currency::playerMoney()) money->onChanged.Add(this, [this] { RefreshUpgradeTip(); });
+    if (GameManager* manager = GameManager::instance()) {
+        if (speedUpgrade) speedUpgrade->SetPurchasableItem(manager->speedUpgrade.Get());
+        if (timeUpgrade) timeUpgrade->SetPurchasableItem(manager->timeUpgrade.Get());
+        if (sizeUpgrade) sizeUpgrade->SetPurchasableItem(manager->sizeUpgrade.Get());
+    }
     RefreshUpgradeTip();
     for (const auto* object : {&speed, &time, &size, &upgradeButtonsBufferZone}) ::Show(*object, true);
     ::Show(tapToStartText, false);
@@ -46,6 +52,11 @@ void UIMainScreen::Show() {
     engine::Debug::Log("showing buttons");
     RefreshUpgradeTip();
     EnableButtons(true);
+    // Enabling every button also wakes the purchase buttons; each then decides again whether
+    // the player can pay, so one that cannot be bought does not look tappable.
+    for (const auto* button : {&speedUpgrade, &timeUpgrade, &sizeUpgrade}) {
+        if (*button) (*button)->Refresh();
+    }
 }
 
 void UIMainScreen::Hide() {
@@ -97,6 +108,9 @@ void UIMainScreen::OnFrame() {
 
 void UIMainScreen::Fields(engine::FieldVisitor& v) {
     UIBaseScreen::Fields(v);
+    v("speedUpgrade", speedUpgrade);
+    v("timeUpgrade", timeUpgrade);
+    v("sizeUpgrade", sizeUpgrade);
     v("speed", speed);
     v("time", time);
     v("size", size);

@@ -7,6 +7,10 @@
 // The round-start event ("OnLevelStart") is sent only when the press really started the
 // round, not on every frame while a start is refused (the level map or a tutorial is up).
 //
+// The three upgrade buttons are bound to the game manager's speed, time and size upgrades
+// when the screen starts; a button pays with the player's money, or, when the player is short
+// of it, may offer a rewarded video that buys the level.
+//
 // Main thread only.
 
 #include <string_view>
@@ -15,8 +19,14 @@
 #include "engine/scene/SceneObject.h"
 #include "framework/ui/UIBaseScreen.h"
 
+class UIPurchaseableButton;
+
 class UIMainScreen : public UIBaseScreen {
 public:
+    // The purchase buttons of the game manager's three upgrades, bound at start.
+    engine::Ref<UIPurchaseableButton> speedUpgrade;
+    engine::Ref<UIPurchaseableButton> timeUpgrade;
+    engine::Ref<UIPurchaseableButton> sizeUpgrade;
     engine::Ref<engine::SceneObject> speed;
     engine::Ref<engine::SceneObject> time;
     engine::Ref<engine::SceneObject> size;

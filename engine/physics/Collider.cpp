@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsConvert.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/scene/ComponentSnapshot.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/types/Types.h"
@@ -114,13 +115,10 @@ void Collider::Push() {
 
 void Collider::SendTriggerReport(Collider& other, bool contact) {
     // The handlers may add or destroy components: walk a snapshot of handles.
-    std::vector<Ref<Component>> targets;
-    auto collect = [&targets](const SceneObject* object) {
-        for (size_t i = 0; i < object->componentCount(); ++i) targets.emplace_back(object->GetComponentAt(i));
-    };
-    collect(sceneObject());
+    ComponentSnapshot targets;
+    targets.Add(sceneObject());
     if (RigidBody* body = attachedRigidbody(); body && body->sceneObject() != sceneObject()) {
-        collect(body->sceneObject());
+        targets.Add(body->sceneObject());
     }
     const Ref<Collider> otherRef(&other);
     for (const Ref<Component>& target : targets) {

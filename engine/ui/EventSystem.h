@@ -75,6 +75,7 @@ SceneObject* FindEventHandler(SceneObject* object);
 }  // namespace engine
 
 #include "engine/core/Guard.h"
+#include "engine/scene/ComponentSnapshot.h"
 #include "engine/scene/SceneObject.h"
 
 namespace engine {
@@ -84,8 +85,8 @@ bool ExecuteOn(SceneObject* object, F&& call) {
     if (!object) return false;
     // A handler may add, destroy or deactivate things: the list is taken first and each
     // component is checked for life as it comes.
-    std::vector<Ref<Component>> components;
-    for (std::size_t i = 0; i < object->componentCount(); ++i) components.emplace_back(object->GetComponentAt(i));
+    ComponentSnapshot components;
+    components.Add(object);
     bool taken = false;
     for (const Ref<Component>& ref : components) {
         Component* c = ref.Get();

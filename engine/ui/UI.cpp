@@ -33,32 +33,64 @@ void CollectHits(const SceneObject* object, const Canvas* owner, Vector2 point, 
 
 }  // namespace
 
-std::vector<RaycastResult> UI::RaycastAll(Vector2 screenPoint) {
-    std::vector<Canvas*> canvases;
-    Canvas::GetActiveCanvases(canvases);
-    for (Canvas* c : canvases) c->Refresh();
-    std::vector<Canvas*> sorting;
-    for (Canvas* c : canvases)
-        if (c->sortsOnItsOwn() && c->isScreenSpace()) sorting.push_back(c);
-    // Top first: the highest order, and among equals the canvas enabled last.
-    std::stable_sort(sorting.begin(), sorting.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    std::reverse(sorting.begin(), sorting.end());
+namespace {
 
-    std::vector<RaycastResult> all;
+// The working lists of a raycast. They keep their capacity from one raycast to the next, so
+// the pointer's raycast in every frame it is held allocates nothing once warm. A raycast made
+// while another one is under way (from a canvas's refresh) gets lists of its own.
+struct RaycastScratch {
+    std::vector<Canvas*> canvases;
+    std::vector<Canvas*> sorting;
     std::vector<RaycastResult> inCanvas;
-    std::vector<Graphic*> scratch;
-    for (Canvas* c : sorting) {
-        inCanvas.clear();
-        CollectHits(c->sceneObject(), c, screenPoint, inCanvas, scratch);
-        all.insert(all.end(), inCanvas.rbegin(), inCanvas.rend());
+    std::vector<Graphic*> graphics;
+    std::vector<RaycastResult> all;
+    bool inUse = false;
+};
+
+RaycastScratch& SharedScratch() {
+    thread_local RaycastScratch scratch;
+    return scratch;
+}
+
+// Every hit under the point into `s.all`, the top one first.
+void RaycastInto(Vector2 screenPoint, RaycastScratch& s) {
+    s.all.clear();
+    s.canvases.clear();
+    Canvas::GetActiveCanvases(s.canvases);
+    for (Canvas* c : s.canvases) c->Refresh();
+    s.sorting.clear();
+    for (Canvas* c : s.canvases)
+        if (c->sortsOnItsOwn() && c->isScreenSpace()) s.sorting.push_back(c);
+    // Top first: the highest order, and among equals the canvas enabled last.
+    std::stable_sort(s.sorting.begin(), s.sorting.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::reverse(s.sorting.begin(), s.sorting.end());
+    for (Canvas* c : s.sorting) {
+        s.inCanvas.clear();
+        CollectHits(c->sceneObject(), c, screenPoint, s.inCanvas, s.graphics);
+        s.all.insert(s.all.end(), s.inCanvas.rbegin(), s.inCanvas.rend());
     }
-    return all;
+}
+
+}  // namespace
+
+std::vector<RaycastResult> UI::RaycastAll(Vector2 screenPoint) {
+    RaycastScratch own;
+    RaycastInto(screenPoint, own);
+    return std::move(own.all);
 }
 
 RaycastResult UI::Raycast(Vector2 screenPoint) {
-    std::vector<RaycastResult> all = RaycastAll(screenPoint);
-    return all.empty() ? RaycastResult{} : all.front();
+    RaycastScratch& shared = SharedScratch();
+    if (shared.inUse) {
+        RaycastScratch own;
+        RaycastInto(screenPoint, own);
+        return own.all.empty() ? RaycastResult{} : own.all.front();
+    }
+    shared.inUse = true;
+    RaycastInto(screenPoint, shared);
+    shared.inUse = false;
+    return shared.all.empty() ? RaycastResult{} : shared.all.front();
 }
 
 bool UI::IsPointerOverUI() { return IsPointerOverUI(kMousePointerId); }

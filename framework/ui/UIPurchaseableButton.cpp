@@ -148,6 +148,8 @@ void UIPurchaseableButton::Fields(engine::FieldVisitor& v) {
     v("rvRequiredUnaffordableSeconds", rvRequiredUnaffordableSeconds);
     v("useDifferentSetupWhenMaxed", useDifferentSetupWhenMaxed);
     v("maxedSetup", maxedSetup);
+    v("normalSetup", normalSetup);
+    v("rvSetup", rvSetup);
 }
 
 IPurchasable* UIPurchaseableButton::purchasable() const {

@@ -26,8 +26,6 @@
 #include "game/UIHoleSizeProgress.h"
 #include "rewards/SatsAPI.h"
 
-namespace {
-
 void ResetGameStatics() {
     GameEvents::state = GameEvents::State::INIT;
     GameEvents::hooks = {};
@@ -43,8 +41,6 @@ void ResetGameStatics() {
     engine::Resources::UnloadAll();
     engine::Physics::autoSimulation = true;
 }
-
-}  // namespace
 
 GameSceneFixture::GameSceneFixture() {
     engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());

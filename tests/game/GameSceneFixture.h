@@ -15,6 +15,10 @@
 
 class GenericObject;
 
+// The game's statics (state, hooks, the round's counters, material and resource caches) back
+// to a fresh process's.
+void ResetGameStatics();
+
 class GameSceneFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;

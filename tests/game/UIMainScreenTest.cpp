@@ -1,14 +1,23 @@
 // The menu on the game's scene: which of its parts show for the level and its attempts, and
-// the round that a press of the joystick starts, unless a blocking screen is up.
+// the round that a press of the joystick starts, unless a blocking screen is up; the upgrade
+// buttons, paid with money or, through the real ad policy and the mediation stand-in, with a
+// watched video.
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/UISelectable.h"
+#include "engine/ui/UIText.h"
+#include "framework/data/BaseScriptableTypeQuantity.h"
+#include "framework/data/Currency.h"
+#include "framework/persistence/Database.h"
+#include "framework/ui/UIPurchaseableButton.h"
 #include "game/GameEvents.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
 #include "game/LevelDatabase.h"
 #include "game/UIMainScreen.h"
 #include "tests/game/GameSceneFixture.h"
+#include "tests/game/GameServicesFixture.h"
 
 namespace {
 
@@ -46,6 +55,87 @@ TEST_F(UIMainScreenTest, APressStartsTheRoundUnlessABlockingScreenIsUp) {
     mapUp = false;
     Frames(1);
     EXPECT_EQ(GameEvents::state, GameEvents::State::PLAYING);
+}
+
+engine::JsonNode SavedUpgrades() { return Tavik::Core::Database::Read<engine::JsonNode>("upgrades", "level", "{}"); }
+
+TEST_F(UIMainScreenTest, AnUpgradeButtonPaysForItsNextLevelAndIsGreyedWhileTheMoneyIsShort) {
+    LoadScene(1);
+    UIMainScreen& menu = *UIMainScreen::instance;
+    Upgrade& speed = *GameManager::instance()->speedUpgrade.Get();
+    Upgrade& size = *GameManager::instance()->sizeUpgrade.Get();
+    Currency::playerMoney()->Set(50);
+    Frames(2);
+    UIPurchaseableButton::NormalSetup& speedButton = menu.speedUpgrade->normalSetup;
+    UIPurchaseableButton::NormalSetup& sizeButton = menu.sizeUpgrade->normalSetup;
+    EXPECT_TRUE(speedButton.button->interactable);
+    EXPECT_EQ(speedButton.cost->text, "$40");
+    EXPECT_EQ(speedButton.buyText->text, "Buy");
+    EXPECT_EQ(speedButton.level->text, "Level 0/" + std::to_string(speed.maxLevel()));
+    EXPECT_TRUE(menu.buyUpgradesTip->activeSelf());
+    // The size upgrade costs 60: greyed, and a tap on it buys nothing.
+    EXPECT_FALSE(sizeButton.button->interactable);
+    EXPECT_FALSE(sizeButton.button->Click());
+    Frames(1);
+    EXPECT_EQ(size.level(), 0);
+    EXPECT_DOUBLE_EQ(Currency::playerMoney()->amount(), 50.0);
+
+    EXPECT_TRUE(speedButton.button->Click());
+    Frames(2);
+    EXPECT_EQ(GameEvents::state, GameEvents::State::MENU);
+    EXPECT_EQ(speed.level(), 1);
+    EXPECT_DOUBLE_EQ(Currency::playerMoney()->amount(), 10.0);
+    EXPECT_EQ(SavedUpgrades()["speed"], speed.SerializeJSON());
+    EXPECT_EQ(speedButton.buyText->text, "Upgrade");
+    EXPECT_EQ(speedButton.cost->text, "$80");
+    EXPECT_FALSE(speedButton.button->interactable);
+    EXPECT_FALSE(menu.buyUpgradesTip->activeSelf());
+}
+
+TEST_F(UIMainScreenTest, ShowingTheMenuKeepsAnUnaffordableUpgradeGreyed) {
+    LoadScene(1);
+    UIMainScreen& menu = *UIMainScreen::instance;
+    Currency::playerMoney()->Set(0);
+    Frames(1);
+    menu.Hide();
+    menu.Show();
+    EXPECT_FALSE(menu.timeUpgrade->normalSetup.button->interactable);
+    Currency::playerMoney()->Set(40);
+    EXPECT_TRUE(menu.timeUpgrade->normalSetup.button->interactable);
+}
+
+class UIMainScreenVideoTest : public GameServicesFixture {};
+
+TEST_F(UIMainScreenVideoTest, ShortOfMoneyAWatchedVideoBuysTheLevelAndACancelledOneNothing) {
+    LoadScene(1);
+    UIMainScreen& menu = *UIMainScreen::instance;
+    Upgrade& speed = *GameManager::instance()->speedUpgrade.Get();
+    // The video is offered from the first bought level on.
+    speed.SetLevel(1);
+    Currency::playerMoney()->Set(30);
+    Frames(1);
+    UIPurchaseableButton& button = *menu.speedUpgrade;
+    ASSERT_TRUE(button.rvSetup.isVisible);
+    EXPECT_FALSE(button.normalSetup.isVisible);
+    EXPECT_EQ(button.rvSetup.cost->text, "FREE $80");
+
+    Stand().mediation().SetRewardedOutcome(platform::RewardedOutcome::Closed);
+    EXPECT_TRUE(button.rvSetup.button->Click());
+    Frames(60 * 4);
+    EXPECT_EQ(Stand().mediation().CountCalls("ShowRewardedVideo"), 1u);
+    EXPECT_EQ(speed.level(), 1);
+    EXPECT_EQ(GameEvents::state, GameEvents::State::MENU);
+
+    Stand().mediation().SetRewardedOutcome(platform::RewardedOutcome::Rewarded);
+    Frames(30);  // the next video loads
+    ASSERT_TRUE(button.rvSetup.isVisible);
+    EXPECT_TRUE(button.rvSetup.button->Click());
+    Frames(60 * 4);
+    EXPECT_EQ(Stand().mediation().CountCalls("ShowRewardedVideo"), 2u);
+    EXPECT_EQ(speed.level(), 2);
+    EXPECT_DOUBLE_EQ(Currency::playerMoney()->amount(), 30.0);
+    EXPECT_EQ(SavedUpgrades()["speed"], speed.SerializeJSON());
+    EXPECT_EQ(GameEvents::state, GameEvents::State::MENU);
 }
 
 }  // namespace
