@@ -77,12 +77,12 @@ TEST(HostTest, FastRunPrintsOneStatusLinePerSecondAndKeepsTheStoreInTheDataFolde
     EXPECT_EQ(o.exit, 0) << o.err;
     // The object count grows with the scene; the game's part is the menu of the first level,
     // then the ads: the banner is asked for one second of game time after ads started, and
-    // loads a moment later.
+    // is up a second later.
     const std::string menu = " objects, state MENU, level 1 (burger-street), time 30, hole 0 (0.63), money 0, objects 38/38, ads: 0 interstitials, 0 rewarded, banner ";
     EXPECT_EQ(StripObjectCounts(o.out),
               "publisher services: started\n"
               "[t=1.0s] frame 60, N" + menu + "off\n" +
-              "[t=2.0s] frame 120, N" + menu + "loading\n" +
+              "[t=2.0s] frame 120, N" + menu + "shown\n" +
               "quit after 120 frames\n");
     EXPECT_TRUE(fs::is_regular_file(data.path() / "nested" / "prefs.db"));
     EXPECT_TRUE(fs::is_regular_file(data.path() / "nested" / "hole.log"));
