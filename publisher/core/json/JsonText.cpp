@@ -160,6 +160,12 @@ private:
             case '"': {
                 const bool isKey =
                     !level.isList && (level.state == LevelState::KeyWait || level.state == LevelState::KeyDone);
+                // Quoted text after a finished value is refused like any other token there: it
+                // would replace that value and keep its kind.
+                if (!isKey && level.state != LevelState::Value) {
+                    error = StructuralError(text_, i, c);
+                    return false;
+                }
                 TextPiece& into = isKey ? level.key : level.pending;
                 const bool closed = ReadQuoted(i, into, error);
                 if (!error.empty()) return false;

@@ -137,6 +137,13 @@ TEST_F(JsonTextTest, MalformedInputTable) {
         {R"({"a",1})",
          "JSON error at '4' '{\"a\",1}': Read a ',' character, but because currently not parsing neither key, nor "
          "value, this is not allowed."},
+        {R"([1 "x"])",
+         "JSON error at '3' '[1 \"x\"]': Read a '\"' character, but because currently not parsing neither key, "
+         "nor value, this is not allowed."},
+        // Unclosed text after a number once replaced the number and was written back unquoted.
+        {R"({"a":[2.5e-3 "\"x)",
+         "JSON error at '13' '\":[2.5e-3 \"\\\"x': Read a '\"' character, but because currently not parsing "
+         "neither key, nor value, this is not allowed."},
         {"x", "JSON error at '0' 'x': Read a 'x' character, but because currently not parsing neither key, nor "
               "value, this is not allowed."},
         {R"(["\q"])", "The incoming character 'q' (113) is not a valid escaped character!"},
