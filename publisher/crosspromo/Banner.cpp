@@ -45,10 +45,8 @@ void CallBannerView(std::string_view method, A&&... args) {
 
 Banner::Banner(std::string identifier, std::string localHostAssetUrl, std::string localContentAssetUrl,
                DisplayedAdInfo info)
-    : identifier_(std::move(identifier)),
-      localHostAssetUrl_(std::move(localHostAssetUrl)),
-      localContentAssetUrl_(std::move(localContentAssetUrl)),
-      currentlyDisplayedAdInfo_(std::move(info)) {
+    : CrossPromoAdView(std::move(identifier), std::move(localHostAssetUrl), std::move(localContentAssetUrl),
+                       std::move(info)) {
     (void)registered;
 }
 
@@ -62,13 +60,8 @@ void Banner::ResetCallbackHandler() {
     HandlerSlot().reset();
 }
 
-DisplayedAdInfo Banner::currentlyDisplayedAdInfo() const {
-    std::lock_guard lock(infoMutex_);
-    return currentlyDisplayedAdInfo_;
-}
-
 std::string Banner::ReplacementJson() const {
-    const std::map<std::string, std::string> replacements{{"$asset_path_0$", "file://" + localContentAssetUrl_}};
+    const std::map<std::string, std::string> replacements{{"$asset_path_0$", "file://" + localContentAssetUrl()}};
     return Json::SerializeToString(replacements);
 }
 
@@ -78,7 +71,7 @@ void Banner::Show() {
         return;
     }
     const std::string json = ReplacementJson();
-    Log::Info("[CP] Show banner with id " + identifier_ + ".\nHost asset " + localHostAssetUrl_ + "\nContents:" + json);
+    Log::Info("[CP] Show banner with id " + identifier() + ".\nHost asset " + localHostAssetUrl() + "\nContents:" + json);
     std::shared_ptr<AndroidCallbackHandler> fresh;
     {
         std::lock_guard lock(HandlerMutex());
@@ -88,7 +81,7 @@ void Banner::Show() {
         }
     }
     if (fresh) CallBannerView("SetAdEventListener", fresh);
-    CallBannerView("ShowBanner", identifier_, localHostAssetUrl_, json);
+    CallBannerView("ShowBanner", identifier(), localHostAssetUrl(), json);
 }
 
 void Banner::Hide() {
@@ -102,31 +95,9 @@ void Banner::Destroy() {
     CallBannerView("UnloadBanner");
 }
 
-void Banner::Impress() {
-    if (impressionTracked_.exchange(true)) return;
-    if (CrossPromoService* service = CrossPromoService::Running()) {
-        service->ExecuteImpression(AdUnit::Banner, currentlyDisplayedAdInfo(), true);
-    } else {
-        Log::Error("[CP] The cross-promotion service is not running; the banner impression is not reported.");
-    }
-}
-
-void Banner::Click() { engine::Forget(RunClick(shared_from_this()), "cross-promotion banner click"); }
-
-engine::Task<void> Banner::RunClick(std::shared_ptr<Banner> self) {
-    try {
-        Log::Info("CP Banner has been clicked.");
-        CrossPromoService* service = CrossPromoService::Running();
-        if (!service) throw InvalidOperationException("The cross-promotion service is not running.");
-        const bool result = co_await service->ExecuteClickAsync(AdUnit::Banner, self->currentlyDisplayedAdInfo());
-        {
-            std::lock_guard lock(self->infoMutex_);
-            self->currentlyDisplayedAdInfo_.alreadyClicked = result;
-        }
-        self->Clicked.Invoke();
-    } catch (const std::exception& e) {
-        Log::ErrorFormat("[CP] Exception during click.\n{0}", std::string(e.what()));
-    }
+void Banner::Click() {
+    Log::Info("CP Banner has been clicked.");
+    CrossPromoAdView::Click();
 }
 
 void Banner::OnBannerExecuted(bool success) {

@@ -26,7 +26,7 @@ AndroidCallbackHandler::Callback Interstitial::EventCallback() const {
 }
 
 void Interstitial::Hide() {
-    std::weak_ptr<FullScreenAd> weak = weak_from_this();
+    std::weak_ptr<CrossPromoAdView> weak = weak_from_this();
     RunAfterAFrame([weak] {
         auto self = std::static_pointer_cast<Interstitial>(weak.lock());
         if (!self) return;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "publisher/core/logging/Log.h"
 #include "publisher/core/services/Core.h"
 
 namespace Mirelo::CrossPromo {
@@ -97,6 +98,15 @@ bool QuentaConfigNode::IsAllowedServiceUrl(const std::string& url) {
     if (origin.scheme == "https") return true;
     return origin.scheme == "http" &&
            (origin.host == "127.0.0.1" || origin.host == "localhost" || origin.host == "[::1]");
+}
+
+bool QuentaConfigNode::CheckServiceUrl(const std::string& url, const std::string& refusedAction) {
+    if (IsAllowedServiceUrl(url)) return true;
+    Log::ErrorFormat(
+        "[quenta] Refusing to {0} {1}: the ad server must be reached over https (plain http only on this machine's "
+        "loopback address).",
+        refusedAction, url);
+    return false;
 }
 
 std::string QuentaConfigNode::WithPath(const std::string& baseUrl, const std::string& path) {

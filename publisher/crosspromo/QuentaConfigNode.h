@@ -77,6 +77,8 @@ public:
     // Requests carry the advertising identifier, so they go only to https addresses; plain
     // http is accepted for this machine's loopback addresses alone (local servers).
     static bool IsAllowedServiceUrl(const std::string& url);
+    // IsAllowedServiceUrl, logging a refusal as "Refusing to <refusedAction> <url>" when it is not.
+    static bool CheckServiceUrl(const std::string& url, const std::string& refusedAction);
     // The base address with its path replaced by `path` ("api/queue"); empty when the base is
     // not an absolute address.
     static std::string WithPath(const std::string& baseUrl, const std::string& path);

@@ -1,43 +1,21 @@
 #include "publisher/crosspromo/QuentaImpressionTarget.h"
 
-#include <mutex>
 #include <stdexcept>
 
 #include "engine/types/Types.h"
-#include "publisher/core/advertising/IAdvertisingIdService.h"
-#include "publisher/core/consent/IConsentService.h"
 #include "publisher/core/json/JsonHttpContent.h"
 #include "publisher/core/logging/Log.h"
 #include "publisher/core/metadata/ApplicationMetadataService.h"
 #include "publisher/core/services/Core.h"
 #include "publisher/core/utilities/Errors.h"
 #include "publisher/core/utilities/Exceptions.h"
+#include "publisher/crosspromo/QuentaIdentity.h"
 
 ENGINE_REGISTER(Mirelo::CrossPromo::QuentaImpressionTarget, Mirelo::CrossPromo::IImpressionTarget);
 
 namespace Mirelo::CrossPromo {
 
-struct QuentaImpressionTarget::State {
-    mutable std::mutex mutex;
-    // Written by the identifier fetch, read by events on any thread.
-    std::string idfa = QuentaConfigNode::ZeroIdfa;
-    std::optional<std::string> idfv;
-    std::string appId;
-    engine::HttpClient httpClient;
-    IConsentService* consent = nullptr;
-    IAdvertisingIdService* advertisingId = nullptr;
-    engine::Subscription consentSubscription;
-    bool active = false;
-
-    std::string Idfa() const {
-        std::lock_guard lock(mutex);
-        return idfa;
-    }
-    void SetIdfa(std::string value) {
-        std::lock_guard lock(mutex);
-        idfa = std::move(value);
-    }
-};
+struct QuentaImpressionTarget::State : QuentaIdentity {};
 
 namespace {
 
@@ -50,16 +28,7 @@ engine::Task<void> FetchIdentifier(StatePtr state) {
             state->SetIdfa(QuentaConfigNode::ZeroIdfa);
             co_return;
         }
-        const AdvertisingIdInfo info = co_await service->GetAdvertisingIdInfoAsync();
-        if (info.IsSupported && info.ErrorMessage.empty()) {
-            state->SetIdfa(info.Id);
-        } else if (info.IsSupported) {
-            Log::Error("[quenta] There was an error fetching advertising identifier " + info.ErrorMessage);
-            state->SetIdfa(QuentaConfigNode::ZeroIdfa);
-        } else {
-            Log::Info("[quenta] This platform does not support advertising identifier.");
-            state->SetIdfa(QuentaConfigNode::ZeroIdfa);
-        }
+        state->ApplyAdvertisingIdInfo(co_await service->GetAdvertisingIdInfoAsync());
     } catch (const std::exception& e) {
         Log::Error("[quenta] Error fetching Advertising Identifier. " + std::string(e.what()));
     }
@@ -120,7 +89,7 @@ void QuentaImpressionTarget::Initialize() {
     state_->idfv.reset();
     state_->consent = Core::GetService<IConsentService>();
     state_->advertisingId = Core::GetService<IAdvertisingIdService>();
-    state_->active = true;
+    state_->SetActive(true);
     if (state_->consent && state_->advertisingId) {
         ProcessStatus(state_, state_->advertisingId->GetCachedConsentStatus());
         std::weak_ptr<State> weak = state_;
@@ -131,11 +100,7 @@ void QuentaImpressionTarget::Initialize() {
             ProcessStatus(state, state->advertisingId->GetCachedConsentStatus());
         });
     } else {
-        // Without a consent answer to go by, events carry the zero identifier only.
-        Log::Warning(
-            "[quenta] Consent Service implementation is not available in project. App might be liable for using IDFA "
-            "w/o consent.");
-        state_->SetIdfa(QuentaConfigNode::ZeroIdfa);
+        state_->UseZeroIdfaWithoutConsentService();
     }
 }
 
@@ -144,7 +109,7 @@ void QuentaImpressionTarget::Deinitialize() {
         state_->consent->ConsentChanged().Remove(state_->consentSubscription);
     }
     state_->consentSubscription = {};
-    state_->active = false;
+    state_->SetActive(false);
 }
 
 engine::Task<bool> QuentaImpressionTarget::ExecuteImpression(AdUnit adUnit, DisplayedAdInfo adInfo) {
@@ -177,14 +142,10 @@ engine::Task<bool> QuentaImpressionTarget::ExecuteImpression(AdUnit adUnit, Disp
     payload.appId = state_->appId;
 
     const auto node = QuentaConfigNode::Read();
-    if (!QuentaConfigNode::IsAllowedServiceUrl(node->serviceUrl)) {
-        Log::ErrorFormat(
-            "[quenta] Refusing to send the impression event to {0}: the ad server must be reached over https (plain "
-            "http only on this machine's loopback address).",
-            node->serviceUrl);
+    if (!QuentaConfigNode::CheckServiceUrl(node->serviceUrl, "send the impression event to")) {
         return engine::Task<bool>::FromResult(false);
     }
-    return SendRequest(state_->httpClient, QuentaConfigNode::WithPath(node->serviceUrl, "api/event"), std::move(payload));
+    return SendRequest(state_->client, QuentaConfigNode::WithPath(node->serviceUrl, "api/event"), std::move(payload));
 }
 
 }  // namespace Mirelo::CrossPromo

@@ -5,8 +5,6 @@
 
 #include "engine/net/HttpClient.h"
 #include "engine/types/Types.h"
-#include "publisher/core/advertising/IAdvertisingIdService.h"
-#include "publisher/core/consent/IConsentService.h"
 #include "publisher/core/json/Json.h"
 #include "publisher/core/json/JsonHttpContent.h"
 #include "publisher/core/logging/Log.h"
@@ -15,36 +13,16 @@
 #include "publisher/core/threading/ThreadUtility.h"
 #include "publisher/crosspromo/AdData.h"
 #include "publisher/crosspromo/BannerController.h"
+#include "publisher/crosspromo/QuentaIdentity.h"
 
 ENGINE_REGISTER(Mirelo::CrossPromo::QuentaWaterfallSource, Mirelo::CrossPromo::IWaterfallsSource);
 
 namespace Mirelo::CrossPromo {
 
-struct QuentaWaterfallSource::State {
-    mutable std::mutex mutex;
-    bool active = false;
+struct QuentaWaterfallSource::State : QuentaIdentity {
+    // Guarded by the identity's mutex, as `active` is.
     ControllerFunction controllers;
     std::shared_ptr<QuentaConfigNode> configNode;
-    std::string idfa = QuentaConfigNode::ZeroIdfa;
-    std::optional<std::string> idfv;
-    std::string appId;
-    engine::HttpClient client;
-    IConsentService* consent = nullptr;
-    IAdvertisingIdService* advertisingId = nullptr;
-    engine::Subscription consentSubscription;
-
-    std::string Idfa() const {
-        std::lock_guard lock(mutex);
-        return idfa;
-    }
-    void SetIdfa(std::string value) {
-        std::lock_guard lock(mutex);
-        idfa = std::move(value);
-    }
-    bool IsActive() const {
-        std::lock_guard lock(mutex);
-        return active;
-    }
 };
 
 namespace {
@@ -213,13 +191,7 @@ void QueryServiceForAds(const StatePtr& state) {
             "service for ads.");
         return;
     }
-    if (!QuentaConfigNode::IsAllowedServiceUrl(node.serviceUrl)) {
-        Log::ErrorFormat(
-            "[quenta] Refusing to query {0}: the ad server must be reached over https (plain http only on this "
-            "machine's loopback address).",
-            node.serviceUrl);
-        return;
-    }
+    if (!QuentaConfigNode::CheckServiceUrl(node.serviceUrl, "query")) return;
     QueuePayload payload;
     payload.idfa = state->Idfa();
     payload.idfv = state->idfv;
@@ -242,16 +214,7 @@ engine::Task<void> FetchIdentifierAndQuery(StatePtr state) {
                 "be fetched");
             state->SetIdfa(QuentaConfigNode::ZeroIdfa);
         } else {
-            const AdvertisingIdInfo info = co_await service->GetAdvertisingIdInfoAsync();
-            if (info.IsSupported && info.ErrorMessage.empty()) {
-                state->SetIdfa(info.Id);
-            } else if (info.IsSupported) {
-                Log::Error("[quenta] There was an error fetching advertising identifier " + info.ErrorMessage);
-                state->SetIdfa(QuentaConfigNode::ZeroIdfa);
-            } else {
-                Log::Info("[quenta] This platform does not support advertising identifier.");
-                state->SetIdfa(QuentaConfigNode::ZeroIdfa);
-            }
+            state->ApplyAdvertisingIdInfo(co_await service->GetAdvertisingIdInfoAsync());
         }
         QueryServiceForAds(state);
     } catch (const std::exception& e) {
@@ -331,10 +294,7 @@ void QuentaWaterfallSource::Initialize(ControllerFunction controllers) {
         } else {
             // Without a way to know the user's consent the identifier is never sent: the query
             // goes out with the zero identifier.
-            Log::Warning(
-                "[quenta] Consent Service implementation is not available in project. App might be liable for using "
-                "IDFA w/o consent.");
-            state_->SetIdfa(QuentaConfigNode::ZeroIdfa);
+            state_->UseZeroIdfaWithoutConsentService();
             QueryServiceForAds(state_);
         }
     } catch (const std::exception& e) {

@@ -26,7 +26,7 @@ AndroidCallbackHandler::Callback Rewarded::EventCallback() const {
 }
 
 void Rewarded::HideWithResult(bool grantReward) {
-    std::weak_ptr<FullScreenAd> weak = weak_from_this();
+    std::weak_ptr<CrossPromoAdView> weak = weak_from_this();
     RunAfterAFrame([weak, grantReward] {
         auto self = std::static_pointer_cast<Rewarded>(weak.lock());
         if (!self) return;

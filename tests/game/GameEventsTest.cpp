@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/loop/Engine.h"
 #include "engine/loop/Time.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/GameEvents.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ const char* FinishName(FinishState f) {
     return "other";
 }
 
-class GameEventsTest : public ::testing::Test {
+class GameEventsTest : public engine::testing::EngineFixture {
 protected:
     GameEventsTest() {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -62,7 +62,6 @@ protected:
         event.Add([this, name] { journal.push_back(name); });
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     std::vector<std::string> journal;
 };
 

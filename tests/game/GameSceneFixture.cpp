@@ -48,12 +48,12 @@ GameSceneFixture::GameSceneFixture() {
     engine::Random::InitState(20261227);
     SatsAPI::ResetStaticState();
     ResetGameStatics();
-    engine_.SetInputSource(&input);
+    engine.SetInputSource(&input);
     pressPoint = {engine::Screen::width() * 0.5f, engine::Screen::height() * 0.4f};
 }
 
 GameSceneFixture::~GameSceneFixture() {
-    engine_.SetInputSource(nullptr);
+    engine.SetInputSource(nullptr);
     ResetGameStatics();
 }
 

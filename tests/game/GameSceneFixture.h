@@ -4,14 +4,12 @@
 // scripted input; and a player's thumb that steers the hole toward the nearest object that
 // fits its opening.
 
-#include <gtest/gtest.h>
-
 #include <optional>
 
 #include "engine/input/ScriptedInputSource.h"
-#include "engine/loop/Engine.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "tests/support/EngineFixture.h"
 
 class GenericObject;
 
@@ -19,7 +17,7 @@ class GenericObject;
 // to a fresh process's.
 void ResetGameStatics();
 
-class GameSceneFixture : public ::testing::Test {
+class GameSceneFixture : public engine::testing::EngineFixture {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
@@ -29,7 +27,7 @@ protected:
     // Loads the scene with `levelIndex` saved as the current level and runs its first frame
     // (every start callback: the level is laid out and the game is in the menu).
     void LoadScene(int levelIndex = 0);
-    void Frames(int n) { engine_.RunFrames(n, kFrame); }
+    void Frames(int n) { engine.RunFrames(n, kFrame); }
 
     // The nearest object still on the board whose footprint fits the hole's opening now.
     static GenericObject* NearestFittingObject();
@@ -41,7 +39,6 @@ protected:
     void SteerFrame();
     void Release();
 
-    engine::Engine engine_{engine::ClockMode::Manual};
     engine::ScriptedInputSource input;
     engine::Vector2 pressPoint;
     bool pressed = false;

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/math/Random.h"
@@ -15,7 +14,6 @@
 #include "engine/render/Screen.h"
 #include "engine/resources/Application.h"
 #include "engine/resources/SceneFile.h"
-#include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
 #include "game/GameEvents.h"
 #include "publisher/core/services/Core.h"
@@ -63,15 +61,8 @@ protected:
 
     void TearDown() override {
         engine::Engine::Current()->SetInputSource(nullptr);
-        // The scene's objects go first, each root with its children: the services fixture's
-        // own sweep expects flat roots.
-        std::vector<engine::Ref<engine::SceneObject>> roots;
-        for (auto* object : engine::FindObjectsOfType<engine::SceneObject>(true)) {
-            if (!object->parent()) roots.emplace_back(object);
-        }
-        for (auto& root : roots) {
-            if (root) engine::DestroyImmediate(root.Get());
-        }
+        // The scene's objects go before the game's statics are put back.
+        DestroyAllObjects();
         ResetGameStatics();
         ServicesFixture::TearDown();
     }

@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "engine/log/Debug.h"
-#include "engine/loop/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Layers.h"
 #include "engine/render/Material.h"
@@ -23,10 +22,11 @@
 #include "game/Level.h"
 #include "game/MaterialInstanceManager.h"
 #include "game/ShapeMesh.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
-class GenericObjectPlacerTest : public ::testing::Test {
+class GenericObjectPlacerTest : public engine::testing::EngineFixture {
 protected:
     GenericObjectPlacerTest() {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -86,7 +86,6 @@ protected:
         return std::sqrt(p.x * p.x + p.z * p.z);
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     GenericObjectDatabase* database = nullptr;
     engine::SceneObject* templates = nullptr;
     Level* level = nullptr;

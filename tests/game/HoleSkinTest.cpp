@@ -15,6 +15,7 @@
 #include "game/UIHudTimer.h"
 #include "game/UISkinShopScreen.h"
 #include "tests/game/GameSceneFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -105,8 +106,8 @@ TEST_F(HoleSkinTest, ALockedRowCountsItsPlaysAndCannotBeBoughtOrSelected) {
 }
 
 TEST_F(HoleSkinTest, TheShopKeepsPurchasesAndTheSelectionAcrossARestart) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "hole-skin-restart.db";
-    std::filesystem::remove(file);
+    const engine::testing::TempFolder folder("hole-skin-restart");
+    const std::filesystem::path file = folder / "preferences.db";
     {
         auto store = engine::PreferenceStore::Open(file);
         ASSERT_TRUE(store.ok());
@@ -127,8 +128,8 @@ TEST_F(HoleSkinTest, TheShopKeepsPurchasesAndTheSelectionAcrossARestart) {
     EXPECT_TRUE(neon->isPurchased());
     EXPECT_EQ(HoleSkin::selectedSkin(), neon);
     EXPECT_FALSE(Skin("lava")->isPurchased());
+    // The file store closes before its folder goes.
     engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
-    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/loop/Engine.h"
 #include "engine/render/Material.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
@@ -16,12 +15,13 @@
 #include "game/LevelDatabase.h"
 #include "game/ShapeMesh.h"
 #include "services/ABTestManager.h"
+#include "tests/support/EngineFixture.h"
 
 using TavikRemoteConfig::ABTestManager;
 
 namespace {
 
-class LevelDatabaseTest : public ::testing::Test {
+class LevelDatabaseTest : public engine::testing::EngineFixture {
 protected:
     LevelDatabaseTest() {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -53,7 +53,6 @@ protected:
         return -2;
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     LevelDatabase* database = nullptr;
 };
 

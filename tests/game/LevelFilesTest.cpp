@@ -20,6 +20,7 @@
 #include "game/LevelDatabase.h"
 #include "game/LevelFileLoader.h"
 #include "tests/game/GameSceneFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -80,8 +81,7 @@ TEST_F(LevelFilesTest, ADamagedLevelFileIsLeftOutAndTheNextOneLoads) {
     auto* loader = LevelDatabase::instance()->sceneObject()->GetComponent<LevelFileLoader>();
     ASSERT_NE(loader, nullptr);
     const std::filesystem::path realAssets = engine::Application::assetsFolder();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "hole-level-files-test";
-    std::filesystem::remove_all(folder);
+    const engine::testing::TempFolder folder("hole-level-files");
     std::filesystem::create_directories(folder / "prefabs" / "levels");
     std::filesystem::copy_file(realAssets / "prefabs" / "levels" / "Level1.prefab.json",
                                folder / "prefabs" / "levels" / "Good.prefab.json");
@@ -106,7 +106,6 @@ TEST_F(LevelFilesTest, ADamagedLevelFileIsLeftOutAndTheNextOneLoads) {
     EXPECT_FALSE(loader->LoadLevel("../outside"));
     EXPECT_TRUE(loader->LoadLevel("levels/Good"));
     engine::Application::SetAssetsFolder(realAssets);
-    std::filesystem::remove_all(folder);
     ASSERT_EQ(LevelDatabase::instance()->list.size(), before + 1);
     EXPECT_EQ(LevelDatabase::instance()->list.back()->type, "burger-street");
 }

@@ -94,7 +94,7 @@ TEST_F(PlayerCharacterTest, TheTwentyFifthObjectAsksForSatsAndAnUnconfirmedReque
     swallow(2);
     EXPECT_EQ(PlayerCharacter::SATRunningBlockCount(), 1);
     // No backend answers here: once the request's time is up its 25 objects count again.
-    engine_.AdvanceRealTime(PlayerCharacter::kPayoutConfirmSeconds + 1.0);
+    engine.AdvanceRealTime(PlayerCharacter::kPayoutConfirmSeconds + 1.0);
     Frames(2);
     EXPECT_EQ(PlayerCharacter::SATRunningBlockCount(), 26);
 }

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/loop/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/SimpleCameraFollow.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
-class SimpleCameraFollowTest : public ::testing::Test {
+class SimpleCameraFollowTest : public engine::testing::EngineFixture {
 protected:
     SimpleCameraFollowTest() {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -31,7 +31,6 @@ protected:
         engine.RunFrames(1);
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     engine::Transform* hole = nullptr;
     SimpleCameraFollow* follow = nullptr;
 };

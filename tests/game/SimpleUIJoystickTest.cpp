@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/ScriptedInputSource.h"
-#include "engine/loop/Engine.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
@@ -14,10 +13,11 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UISelectable.h"
 #include "game/SimpleUIJoystick.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
-class SimpleUIJoystickTest : public ::testing::Test {
+class SimpleUIJoystickTest : public engine::testing::EngineFixture {
 protected:
     SimpleUIJoystickTest() {
         engine.SetInputSource(&input);
@@ -50,7 +50,6 @@ protected:
 
     void Frame() { engine.RunFrames(1); }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     engine::ScriptedInputSource input;
     SimpleUIJoystick* joystick = nullptr;
 };

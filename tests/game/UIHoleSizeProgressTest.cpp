@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/loop/Engine.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/UIImage.h"
@@ -16,10 +15,11 @@
 #include "game/Level.h"
 #include "game/LevelDatabase.h"
 #include "game/UIHoleSizeProgress.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
-class UIHoleSizeProgressTest : public ::testing::Test {
+class UIHoleSizeProgressTest : public engine::testing::EngineFixture {
 protected:
     UIHoleSizeProgressTest() {
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
@@ -49,7 +49,6 @@ protected:
         GameManager::currentObjectGroupInstance = group;
     }
 
-    engine::Engine engine{engine::ClockMode::Manual};
     LevelDatabase* database = nullptr;
     Level* level = nullptr;
     engine::UIImage* fill = nullptr;

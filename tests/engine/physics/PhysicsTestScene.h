@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/loop/Engine.h"
-
 #include "engine/physics/Collider.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine::testing {
 
@@ -29,7 +28,9 @@ public:
     }
 };
 
-class PhysicsScene : public ::testing::Test {
+// The recorders' lines may go before the engine: a collider that goes with it leaves without a
+// report.
+class PhysicsScene : public EngineFixture {
 protected:
     static constexpr float kStep = 0.02f;
 
@@ -49,7 +50,6 @@ protected:
     RigidBody* BoxBody(const std::string& name, Vector3 position, float size, const char* layer = "Default");
 
     std::vector<std::string> log;
-    Engine engine{ClockMode::Manual};
 
 private:
     std::vector<SceneObject*> made_;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/log/Debug.h"
-#include "engine/loop/Engine.h"
 #include "engine/loop/Time.h"
 #include "engine/scene/Objects.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -27,12 +27,11 @@ struct Recorder : Component {
     void OnDestroyed() override { Note("OnDestroyed"); }
 };
 
-class LifecycleTest : public ::testing::Test {
+class LifecycleTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override { journal.clear(); }
     void TearDown() override { SceneManager::SetSceneSource(nullptr); }
     std::vector<std::string> Take() { return std::exchange(journal, {}); }
-    Engine engine{ClockMode::Manual};
 };
 
 TEST_F(LifecycleTest, LoadedSceneRunsEveryOnCreateBeforeAnyOnStartAndFindsTheWholeScene) {

@@ -32,6 +32,7 @@
 #include "framework/util/GameUtil.h"
 #include "framework/util/IconRenderer.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -78,13 +79,7 @@ protected:
         auto red = std::make_shared<engine::Material>();
         red->SetColor(engine::Color(1, 0, 0, 1));
         model->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(red);
-
-        folder = std::filesystem::temp_directory_path() /
-                 ("icon-renderer-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
     }
-    ~IconRendererTest() override { std::filesystem::remove_all(folder); }
 
     int CountBackground(const engine::Texture2D& texture) const {
         int count = 0;
@@ -95,7 +90,9 @@ protected:
     engine::Camera* camera = nullptr;
     IconRenderer* icons = nullptr;
     SceneObject* model = nullptr;
-    std::filesystem::path folder;
+    engine::testing::TempFolder temp{"icon-renderer-test"};
+    // The icons' folder, not made yet: rendering makes it.
+    const std::filesystem::path folder = temp / "icons-out";
 };
 
 // ---- 2. Rendering icons -----------------------------------------------------------------

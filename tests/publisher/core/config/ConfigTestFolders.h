@@ -15,6 +15,7 @@
 #include "publisher/core/config/ConfigTools.h"
 #include "publisher/core/utilities/CryptographyUtility.h"
 #include "publisher/core/utilities/GzipUtility.h"
+#include "tests/support/TempFolder.h"
 
 namespace Mirelo::Testing {
 
@@ -23,13 +24,8 @@ public:
     ConfigTestFolders() {
         previousAssets_ = engine::Application::assetsFolder();
         previousData_ = engine::Application::dataFolder();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "mirelo_config_" + std::string(info->test_suite_name()) + "_" + std::string(info->name());
-        for (char& c : name) c = c == '/' ? '_' : c;
-        root_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(root_);
-        engine::Application::SetAssetsFolder(root_ / "assets");
-        engine::Application::SetDataFolder(root_ / "data");
+        engine::Application::SetAssetsFolder(Assets());
+        engine::Application::SetDataFolder(Data());
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
         ConfigTools::ResetConfigCache();
     }
@@ -38,8 +34,6 @@ public:
         engine::Application::SetAssetsFolder(previousAssets_);
         engine::Application::SetDataFolder(previousData_);
         engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
     ConfigTestFolders(const ConfigTestFolders&) = delete;
     ConfigTestFolders& operator=(const ConfigTestFolders&) = delete;
@@ -82,7 +76,8 @@ private:
 
     std::filesystem::path previousAssets_;
     std::filesystem::path previousData_;
-    std::filesystem::path root_;
+    // Goes, with everything in it, after the folders are put back.
+    engine::testing::TempFolder root_{"mirelo-config"};
 };
 
 }  // namespace Mirelo::Testing
