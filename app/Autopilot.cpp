@@ -13,7 +13,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISelectable.h"
-#include "framework/util/GameUtil.h"
+#include "framework/scene/GameUtil.h"
 #include "game/GameEvents.h"
 #include "game/GameManager.h"
 #include "game/GenericObject.h"

@@ -10,7 +10,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
 #include "engine/resources/Files.h"
-#include "framework/util/CameraUtility.h"
+#include "framework/scene/CameraUtility.h"
 #include "engine/resources/Application.h"
 #include "engine/resources/SceneFile.h"
 #include "framework/data/BaseScriptableTypeQuantity.h"

@@ -21,7 +21,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/MainThread.h"
 #include "engine/net/HttpTransport.h"
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 #include "engine/resources/DeepLink.h"
 #include "engine/log/Debug.h"
 #include "engine/loop/Engine.h"

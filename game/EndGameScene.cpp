@@ -18,7 +18,7 @@
 #include "engine/text/NumberText.h"
 #include "framework/animation/SimpleVectorPath.h"
 #include "framework/runtime/SimpleTimer.h"
-#include "framework/util/GameUtil.h"
+#include "framework/scene/GameUtil.h"
 #include "game/GameManager.h"
 #include "game/GenericObject.h"
 #include "game/GenericObjectGroup.h"

@@ -7,7 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Layers.h"
 #include "engine/scene/SceneObject.h"
-#include "framework/util/SceneObjectExtensions.h"
+#include "framework/scene/SceneObjectExtensions.h"
 #include "game/GameManager.h"
 
 ENGINE_REGISTER(GenericObject, Tavik::Core::BaseComponentType);

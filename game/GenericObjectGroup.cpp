@@ -11,7 +11,7 @@
 #include "engine/text/Format.h"
 #include "framework/runtime/SimpleAnimation.h"
 #include "framework/runtime/SimpleTimer.h"
-#include "framework/util/GameUtil.h"
+#include "framework/scene/GameUtil.h"
 #include "game/GenericObject.h"
 
 using Tavik::Core::SimpleAnimation;

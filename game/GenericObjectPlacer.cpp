@@ -15,7 +15,7 @@
 #include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/Format.h"
-#include "framework/util/GameUtil.h"
+#include "framework/scene/GameUtil.h"
 #include "game/GameManager.h"
 #include "game/GenericObject.h"
 #include "game/GenericObjectGroup.h"

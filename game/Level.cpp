@@ -5,7 +5,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Objects.h"
 #include "framework/persistence/Database.h"
-#include "framework/util/GameUtil.h"
+#include "framework/scene/GameUtil.h"
 #include "game/GameManager.h"
 #include "game/GenericObjectPlacer.h"
 #include "game/LevelDatabase.h"

@@ -12,7 +12,7 @@
 #include "engine/storage/PreferenceStore.h"
 #include "engine/text/NumberText.h"
 #include "framework/runtime/CInvoker.h"
-#include "framework/util/HapticUtil.h"
+#include "framework/input/HapticUtil.h"
 #include "game/FXManager.h"
 #include "game/GameEvents.h"
 #include "game/GameManager.h"

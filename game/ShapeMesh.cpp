@@ -16,7 +16,7 @@
 #include "framework/geometry/ProceduralCubeMesh.h"
 #include "framework/geometry/ProceduralMeshData.h"
 #include "framework/geometry/ProceduralSphereCubicMesh.h"
-#include "framework/util/SceneObjectExtensions.h"
+#include "framework/scene/SceneObjectExtensions.h"
 
 ENGINE_REGISTER(ShapeMesh, engine::Component);
 

@@ -4,7 +4,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/SceneObject.h"
-#include "framework/util/GameUtil.h"
+#include "framework/scene/GameUtil.h"
 
 ENGINE_REGISTER(SimpleUIJoystick, Tavik::Core::JoystickSource);
 

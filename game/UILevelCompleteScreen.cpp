@@ -8,7 +8,7 @@
 #include "framework/data/BaseScriptableTypeQuantity.h"
 #include "framework/data/Currency.h"
 #include "framework/runtime/SimpleAnimation.h"
-#include "framework/util/HapticUtil.h"
+#include "framework/input/HapticUtil.h"
 #include "game/GameManager.h"
 #include "game/LevelDatabase.h"
 #include "game/PlayerCharacter.h"

@@ -1,7 +1,7 @@
 #include "game/UIReviveScreen.h"
 
 #include "engine/ui/UIImage.h"
-#include "framework/util/HapticUtil.h"
+#include "framework/input/HapticUtil.h"
 #include "game/GameEvents.h"
 #include "game/GameManager.h"
 #include "game/SoundManager.h"

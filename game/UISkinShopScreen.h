@@ -17,7 +17,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "framework/data/AdVariant.h"
-#include "framework/data/BaseUIList.h"
+#include "framework/ui/BaseUIList.h"
 #include "framework/ui/UIBaseScreen.h"
 #include "game/HoleSkin.h"
 

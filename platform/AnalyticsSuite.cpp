@@ -14,7 +14,7 @@
 #include "engine/log/Debug.h"
 #include "engine/resources/Application.h"
 #include "engine/resources/Files.h"
-#include "engine/types/DateTime.h"
+#include "engine/loop/DateTime.h"
 #include "platform/Masking.h"
 #include "platform/PlatformSettings.h"
 

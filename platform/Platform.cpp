@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/log/Debug.h"
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 #include "platform/PlatformSettings.h"
 
 namespace platform {

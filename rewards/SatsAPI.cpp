@@ -19,7 +19,7 @@
 
 #include "engine/core/Guid.h"
 #include "engine/log/Debug.h"
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 #include "engine/resources/DeepLink.h"
 #include "engine/math/Random.h"
 #include "engine/net/WebRequest.h"

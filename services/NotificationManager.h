@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/scene/Component.h"
-#include "engine/types/DateTime.h"
+#include "engine/loop/DateTime.h"
 
 namespace Tavik::Core {
 

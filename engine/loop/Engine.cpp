@@ -11,14 +11,14 @@
 #include "engine/loop/Time.h"
 #include "engine/routines/Routine.h"
 #include "engine/scene/World.h"
-#include "engine/haptics/Haptics.h"
+#include "engine/device/Haptics.h"
 #include "engine/physics/Layers.h"
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/text/Culture.h"
-#include "engine/types/DateTime.h"
+#include "engine/loop/DateTime.h"
 #include "engine/ui/OverlayGui.h"
 
 namespace engine {

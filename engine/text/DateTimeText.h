@@ -14,7 +14,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/text/Culture.h"
-#include "engine/types/DateTime.h"
+#include "engine/loop/DateTime.h"
 
 namespace engine {
 

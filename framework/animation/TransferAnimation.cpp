@@ -23,7 +23,7 @@
 #include "framework/animation/GameSettings.h"
 #include "framework/runtime/CInvoker.h"
 #include "framework/runtime/SimpleAnimation.h"
-#include "framework/util/HapticUtil.h"
+#include "framework/input/HapticUtil.h"
 
 ENGINE_REGISTER(TransferAnimation, engine::Component);
 

@@ -33,7 +33,7 @@
 #include "framework/data/BaseVisualizedScriptableType.h"
 #include "framework/persistence/Entity.h"
 #include "framework/persistence/EntityModule.h"
-#include "framework/util/VisualiserData.h"
+#include "framework/drawing/VisualiserData.h"
 
 namespace Tavik::Core {
 

@@ -3,7 +3,7 @@
 // with its own placement (the items of the instanced inventory).
 
 #include "framework/data/BaseScriptableType.h"
-#include "framework/util/VisualiserData.h"
+#include "framework/drawing/VisualiserData.h"
 
 namespace Tavik::Core {
 

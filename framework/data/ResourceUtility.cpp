@@ -4,7 +4,7 @@
 #include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
 #include "framework/data/Resource.h"
-#include "framework/util/IListExtensions.h"
+#include "framework/scene/IListExtensions.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
-#include "engine/types/DateTime.h"
+#include "engine/loop/DateTime.h"
 
 namespace Tavik::Core {
 

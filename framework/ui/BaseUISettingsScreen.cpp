@@ -3,7 +3,7 @@
 #include "engine/animation/Methods.h"
 #include "engine/log/Debug.h"
 #include "engine/log/Masking.h"
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/types/Types.h"

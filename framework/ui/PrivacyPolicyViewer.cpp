@@ -4,7 +4,7 @@
 
 #include "engine/log/Debug.h"
 #include "engine/log/Masking.h"
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 #include "engine/types/Types.h"
 #include "framework/ui/ApplicationLinks.h"
 

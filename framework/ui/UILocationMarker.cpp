@@ -8,7 +8,7 @@
 #include "engine/scene/Objects.h"
 #include "engine/text/NumberText.h"
 #include "engine/types/Types.h"
-#include "framework/util/CameraUtility.h"
+#include "framework/scene/CameraUtility.h"
 // The local player lives in the character layer above; only its static and its position are
 // read here.
 #include "world/characters/BasePlayerCharacter.h"

@@ -11,7 +11,7 @@
 #include "framework/data/Currency.h"
 #include "framework/data/IPurchasable.h"
 #include "framework/runtime/AdPolicyHooks.h"
-#include "framework/util/HapticUtil.h"
+#include "framework/input/HapticUtil.h"
 
 ENGINE_REGISTER(UIPurchaseableButton, engine::Component);
 

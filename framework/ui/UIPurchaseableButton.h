@@ -18,7 +18,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
-#include "engine/haptics/Haptics.h"
+#include "engine/device/Haptics.h"
 #include "engine/math/Color.h"
 #include "engine/scene/Component.h"
 #include "framework/data/AdVariant.h"

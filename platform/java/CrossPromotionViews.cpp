@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "engine/log/Debug.h"
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 #include "platform/PlatformSettings.h"
 
 namespace platform {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/serialization/Json.h"
 #include "platform/CallbackDispatcher.h"
 

@@ -52,7 +52,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/serialization/Json.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 
 namespace Mirelo::CrossPromo {
 

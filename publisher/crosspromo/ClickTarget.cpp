@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/bridge/JavaBridge.h"
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/JavaBridge.h"
+#include "engine/device/Browser.h"
 #include "publisher/core/json/Json.h"
 #include "publisher/core/logging/Log.h"
 #include "publisher/core/utilities/Errors.h"

@@ -1,6 +1,6 @@
 #include "publisher/crosspromo/LocalAdFilter.h"
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 
 namespace Mirelo::CrossPromo {
 

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "engine/haptics/Haptics.h"
+#include "engine/device/Haptics.h"
 #include "engine/log/Debug.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/types/DateTime.h"
+#include "engine/loop/DateTime.h"
 #include "engine/types/Types.h"
 #include "engine/ui/UISelectable.h"
 #include "engine/ui/UIText.h"
 #include "framework/data/AdVariant.h"
-#include "framework/util/HapticUtil.h"
-#include "framework/util/IListExtensions.h"
+#include "framework/input/HapticUtil.h"
+#include "framework/scene/IListExtensions.h"
 #include "rewards/SatsAPI.h"
 #include "rewards/ui/UISpinner.h"
 #include "rewards/ui/UIWalletScreen.h"

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/Format.h"
-#include "engine/types/DateTime.h"
+#include "engine/loop/DateTime.h"
 #include "engine/types/Types.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"

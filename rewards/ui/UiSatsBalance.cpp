@@ -14,7 +14,7 @@
 #include "engine/ui/UIText.h"
 #include "framework/runtime/CInvoker.h"
 #include "framework/runtime/SimpleAnimation.h"
-#include "framework/util/HapticUtil.h"
+#include "framework/input/HapticUtil.h"
 #include "rewards/SatsAPI.h"
 #include "rewards/ui/UICoinParticles.h"
 #include "rewards/ui/UIWalletScreen.h"

@@ -15,7 +15,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
-#include "framework/util/GameUtil.h"
+#include "framework/scene/GameUtil.h"
 #include "game/GenericObject.h"
 #include "game/GenericObjectGroup.h"
 #include "game/GenericObjectPlacer.h"

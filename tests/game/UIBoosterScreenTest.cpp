@@ -8,7 +8,7 @@
 #include "game/GameManager.h"
 #include "game/UIBoosterScreen.h"
 #include "game/UIHudTimer.h"
-#include "engine/types/DateTime.h"
+#include "engine/loop/DateTime.h"
 #include "tests/game/GameSceneFixture.h"
 #include "world/progression/TimedUpgrade.h"
 #include "world/progression/TimedUpgradeManager.h"

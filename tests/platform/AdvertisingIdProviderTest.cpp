@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/log/Debug.h"
 #include "tests/platform/PlatformFixture.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/log/Debug.h"
 #include "engine/serialization/Json.h"
 #include "platform/java/JavaClasses.h"

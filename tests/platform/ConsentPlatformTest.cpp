@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/serialization/Json.h"
 #include "platform/PlatformSettings.h"
 #include "tests/platform/PlatformFixture.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/log/Debug.h"
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 #include "platform/Masking.h"
 #include "tests/platform/PlatformFixture.h"
 

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <string>
 
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 #include "engine/resources/DeepLink.h"
 #include "rewards/EncryptionHelper.h"
 #include "tests/rewards/RewardsFixture.h"

@@ -6,7 +6,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/types/Types.h"
-#include "framework/util/CameraUtility.h"
+#include "framework/scene/CameraUtility.h"
 
 ENGINE_REGISTER(Tavik::Core::BaseJoystickControlledPlayerCharacter, Tavik::Core::BasePlayerCharacter);
 

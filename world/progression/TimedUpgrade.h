@@ -14,7 +14,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/render/Sprite.h"
-#include "engine/types/DateTime.h"
+#include "engine/loop/DateTime.h"
 #include "engine/types/Fields.h"
 
 class TimedUpgrade {

@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "publisher/core/advertising/IAdvertisingIdService.h"
 #include "publisher/core/config/ConfigNode.h"
 

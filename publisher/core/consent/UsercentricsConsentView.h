@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/core/Task.h"
 #include "publisher/core/config/ConfigNode.h"
 #include "publisher/core/consent/Consent.h"

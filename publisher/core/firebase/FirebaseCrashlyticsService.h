@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/core/Event.h"
 #include "publisher/core/services/CoreService.h"
 

@@ -19,7 +19,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/core/Event.h"
 #include "publisher/core/config/ConfigNode.h"
 #include "publisher/core/services/CoreService.h"

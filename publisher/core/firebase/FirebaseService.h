@@ -21,7 +21,7 @@
 #include <string>
 #include <variant>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/core/Event.h"
 #include "publisher/core/consent/Consent.h"
 #include "publisher/core/services/CoreService.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/text/Culture.h"
 #include "publisher/core/logging/Log.h"
 

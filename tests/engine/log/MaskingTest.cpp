@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/log/Debug.h"
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 
 namespace engine {
 namespace {

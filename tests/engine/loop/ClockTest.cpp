@@ -4,7 +4,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/loop/Time.h"
 #include "engine/scene/Objects.h"
-#include "engine/types/DateTime.h"
+#include "engine/loop/DateTime.h"
 #include "tests/support/EngineFixture.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include "engine/render/Screen.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/text/Culture.h"
-#include "engine/types/DateTime.h"
+#include "engine/loop/DateTime.h"
 
 namespace engine {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/text/Culture.h"
 #include "engine/ui/UIText.h"
 #include "framework/data/CurrencyUtil.h"
-#include "framework/data/UICurrencyDisplay.h"
+#include "framework/ui/UICurrencyDisplay.h"
 #include "tests/framework/data/InventoryFixture.h"
 
 namespace Tavik::Core::testing {

@@ -14,7 +14,7 @@
 #include "framework/data/StatDatabase.h"
 #include "framework/data/StatUpgrade.h"
 #include "framework/data/StatUpgradeModule.h"
-#include "framework/data/UIStatUpgradeDisplay.h"
+#include "framework/ui/UIStatUpgradeDisplay.h"
 #include "framework/persistence/Entity.h"
 #include "tests/support/EngineFixture.h"
 

@@ -17,7 +17,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/text/Culture.h"
-#include "engine/types/DateTime.h"
+#include "engine/loop/DateTime.h"
 #include "framework/runtime/SimpleOfflineEarnings.h"
 #include "tests/support/EngineFixture.h"
 

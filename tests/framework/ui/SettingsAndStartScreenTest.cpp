@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/log/Debug.h"
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 #include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"

@@ -7,7 +7,7 @@
 #include "engine/log/Debug.h"
 #include "engine/loop/Engine.h"
 #include "engine/particles/ParticleSystem.h"
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Objects.h"

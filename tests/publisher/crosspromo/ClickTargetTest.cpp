@@ -8,7 +8,7 @@
 
 #include "engine/core/MainThread.h"
 #include "engine/log/Debug.h"
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 #include "platform/Platform.h"
 #include "publisher/core/utilities/Errors.h"
 #include "tests/engine/net/NetTestSupport.h"

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "engine/core/MainThread.h"
-#include "engine/platform_bridge/Browser.h"
+#include "engine/device/Browser.h"
 #include "platform/Platform.h"
 #include "publisher/core/metadata/SystemLocaleProvider.h"
 #include "publisher/crosspromo/Banner.h"

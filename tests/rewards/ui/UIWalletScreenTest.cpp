@@ -11,7 +11,7 @@
 
 #include "engine/render/Texture2D.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/types/DateTime.h"
+#include "engine/loop/DateTime.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIInputField.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/core/MainThread.h"
 #include "engine/log/Debug.h"
 #include "publisher/core/consent/ConsentService.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/log/Debug.h"
 #include "publisher/core/metadata/SystemLocaleProvider.h"
 #include "tests/publisher/core/config/ConfigTestFolders.h"

@@ -1,8 +1,0 @@
-#include "framework/util/CameraUtility.h"
-
-#include "engine/render/Camera.h"
-
-engine::Camera* CameraUtility::mainCamera() {
-    if (!cachedCamera) cachedCamera = engine::Camera::main();
-    return cachedCamera.Get();
-}
