@@ -84,13 +84,12 @@ Played PlayInAnotherProcess(const std::vector<std::string>& extra) {
 }
 
 TEST(AutopilotTest, FiveRoundsPlayThemselvesAndWinAtLeastOne) {
-    // Known fault: after its second round the autopilot stays in the menu of the third level
-    // and never starts the round (the release run shows it), so a run of more than two rounds
-    // never ends. Skipped until the menu's start is found and mended.
-    GTEST_SKIP() << "the autopilot stalls in the menu after its second round";
-    Played run = Play({"--rounds", "5"});
+    // A run that stalls between rounds ends at the frame limit (five rounds take about 8,000
+    // frames) with fewer round lines.
+    Played run = Play({"--rounds", "5", "--frames", "20000"});
     EXPECT_EQ(run.exit, 0);
     ASSERT_EQ(run.rounds.size(), 5u) << run.out;
+    EXPECT_EQ(run.out.find("gave up"), std::string::npos) << run.out;
     int wins = 0;
     for (const std::string& line : run.rounds) wins += line.find(", WIN, ") != std::string::npos;
     EXPECT_GE(wins, 1) << run.out;
@@ -98,10 +97,6 @@ TEST(AutopilotTest, FiveRoundsPlayThemselvesAndWinAtLeastOne) {
 }
 
 TEST(AutopilotTest, TheSameSeedGivesTheSameRoundsInThisProcessAndAnother) {
-    // Known fault: after its second round the autopilot stays in the menu of the third level
-    // and never starts the round (the release run shows it), so a run of more than two rounds
-    // never ends. Skipped until the menu's start is found and mended.
-    GTEST_SKIP() << "the autopilot stalls in the menu after its second round";
     const Played first = Play({"--rounds", "3", "--seed", "11"});
     const Played second = Play({"--rounds", "3", "--seed", "11"});
     ASSERT_EQ(first.hashes.size(), 3u) << first.out;
