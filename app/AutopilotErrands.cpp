@@ -89,12 +89,14 @@ bool Autopilot::AnswerSkinOffer() {
         if (TapWhenUp(ButtonAt(offer, "Panel/Claim"))) {
             offered_ = skin ? skin->type : "?";
             waitFrames_ = 30;
+            return true;
         }
+    } else if (TapWhenUp(ButtonAt(offer, "Panel/No Thanks"))) {
+        // Still offered once the video is over, or when it never came: no, thanks.
+        waitFrames_ = 30;
         return true;
     }
-    // Still offered once the video is over, or when it never came: no, thanks.
-    if (TapWhenUp(ButtonAt(offer, "Panel/No Thanks"))) waitFrames_ = 30;
-    return true;
+    return false;  // its buttons are out of sight (mid-animation, or under another screen)
 }
 
 bool Autopilot::RunMenuErrands() {
