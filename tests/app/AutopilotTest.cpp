@@ -113,7 +113,7 @@ TEST(AutopilotTest, TheSameSeedGivesTheSameRoundsInThisProcessAndAnother) {
 
 TEST(AutopilotTest, EachLevelsRoundKeepsItsHashFromAFixedSeed) {
     // Measured on purpose: a change to what a round does, or to the order of its random draws,
-    // changes these. The release and the sanitizer builds give the same values.
+    // changes these. The debug, release and sanitizer builds give the same values.
     const std::vector<std::string> golden = {"59fc49fac989005f", "10b33b4561bba455", "1dc5ba717b99959c",
                                              "fab57c1ce6aa42c8"};
     const Played run = Play({"--rounds", "4", "--seed", "7", "--frames", "20000"});
