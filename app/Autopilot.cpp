@@ -12,6 +12,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/UISelectable.h"
 #include "framework/scene/GameUtil.h"
 #include "game/GameEvents.h"
@@ -38,7 +39,20 @@ bool IsUp(engine::UIButton* button) {
     return button && button->isActiveAndEnabled() && button->interactable;
 }
 
+// The middle of a button's rectangle, where a finger taps it.
+engine::Vector2 Middle(const engine::Rect& r) { return {r.x + r.width * 0.5f, r.y + r.height * 0.5f}; }
+
 }  // namespace
+
+bool Autopilot::InSight(engine::UIButton* button) {
+    if (!IsUp(button)) return false;
+    auto* rect = dynamic_cast<engine::RectTransform*>(button->transform());
+    if (!rect) return false;
+    // What lies on top there is what a finger would touch: a button under another screen is
+    // not seen.
+    const engine::SceneObject* top = engine::UI::Raycast(Middle(rect->worldRect())).sceneObject();
+    return top && top->transform()->IsChildOf(button->transform());
+}
 
 Autopilot::Autopilot(std::ostream& out, Settings settings) : out_(out), settings_(settings) {
     pressPoint_ = {engine::Screen::width() * 0.5f, engine::Screen::height() * 0.4f};
@@ -105,16 +119,13 @@ void Autopilot::Snapshot(const char* moment) {
 }
 
 bool Autopilot::TapWhenUp(engine::UIButton* button) {
-    if (!IsUp(button)) return false;
-    auto* rect = dynamic_cast<engine::RectTransform*>(button->transform());
-    if (!rect) return false;
-    const engine::Rect r = rect->worldRect();
+    if (!InSight(button)) return false;
     if (pressed_) {
+        // The thumb comes off the joystick first.
         input_.Release();
         pressed_ = false;
-        return true;
     }
-    input_.Tap({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+    input_.Tap(Middle(static_cast<engine::RectTransform*>(button->transform())->worldRect()));
     return true;
 }
 
@@ -160,6 +171,7 @@ void Autopilot::BeforeFrame() {
         }
         return;
     }
+    if (GameEvents::state == GameEvents::State::MENU && AnswerSkinOffer()) return;
     if (GameEvents::state == GameEvents::State::MENU && errandsPending_ && RunMenuErrands()) return;
     if (GameEvents::state == GameEvents::State::MENU || GameEvents::state == GameEvents::State::PLAYING) {
         Steer();
@@ -217,7 +229,15 @@ void Autopilot::Steer() {
         const float strength = std::min(1.0f, bestDistance / 1.5f) * 200.0f;
         push = {(best.x - at.x) / bestDistance * strength, (best.z - at.z) / bestDistance * strength};
     }
+    if (pressed_ && GameEvents::state == GameEvents::State::MENU && ++menuHoldFrames_ > kMenuHoldFrames) {
+        // The round did not start: the thumb landed on something else. It comes off and
+        // lands again elsewhere.
+        input_.Release();
+        pressed_ = false;
+        return;
+    }
     if (!pressed_) {
+        menuHoldFrames_ = 0;
         // Where the thumb lands differs from press to press, as a player's does: the seeded
         // random source decides it.
         pressPoint_ = {engine::Screen::width() * engine::Random::Range(0.3f, 0.7f),

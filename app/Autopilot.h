@@ -2,9 +2,10 @@
 // Autopilot: a player with eyes and one finger. It sees what is on the screen (the objects on
 // the board with their bounds, the hole, the interface's buttons and texts) and acts only
 // through the engine's scripted pointer: it holds the joystick and steers the hole toward the
-// nearest object that fits the hole's opening, and taps the buttons of the revive offer and the
-// level-complete screen where they are on the screen. It never calls game code to move, win or
-// collect.
+// nearest object that fits the hole's opening, and taps the buttons of the revive offer, the
+// level-complete screen, the new-stall screen and the skin offer where they are on the screen.
+// It taps only a button it can see: one that lies on top under its middle. It never calls game
+// code to move, win or collect.
 //
 // It prints one line for every round that ends (level, result, objects swallowed of total,
 // money, time left, revive used, reward taken, and the digest of the world when it ended).
@@ -55,6 +56,8 @@ public:
 
 private:
     void Steer();
+    // Whether the button is up and on top under its middle, where a tap would land.
+    static bool InSight(engine::UIButton* button);
     bool TapWhenUp(engine::UIButton* button);
     void OnRoundEnd(int finishState);
     void OnReset();
@@ -63,6 +66,9 @@ private:
     // back in the menu it buys a skin or takes a booster when it can and opens the level map,
     // and only then writes the round's line, with what it bought.
     bool VisitEndScene();
+    // The offer of a skin just earned covers the menu: claimed with a video, or declined when
+    // the video does not bring it.
+    bool AnswerSkinOffer();
     bool RunMenuErrands();
     bool BuyWhatItCan();
     void WriteRoundLine();
@@ -73,6 +79,9 @@ private:
     engine::Vector2 pressPoint_;
     engine::Ref<GenericObject> target_;
     bool pressed_ = false;
+    // Frames the thumb has been down in the menu without the round starting.
+    int menuHoldFrames_ = 0;
+    static constexpr int kMenuHoldFrames = 30;
     int waitFrames_ = 0;
     int completeFrames_ = 0;
     bool triedMultiply_ = false;
@@ -88,6 +97,8 @@ private:
     int errandStep_ = 0;
     int errandFrames_ = 0;
     bool shopTried_ = false;
+    std::string offered_;  // the skin whose offer was answered with a claim
+    std::string claimed_;
     bool selectTapped_ = false;
     static constexpr int kErrandFrameBudget = 600;
     int roundsFinished_ = 0;

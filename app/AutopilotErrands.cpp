@@ -1,4 +1,5 @@
-// The autopilot between rounds: the end scene's stacks, the shop or a booster, the level map.
+// The autopilot between rounds: the end scene's stacks and its new stall, the skin offer, the
+// shop (through its tabs) or a booster, the level map.
 // Everything goes through taps on the buttons a player sees.
 
 #include <cctype>
@@ -8,6 +9,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UISelectable.h"
+#include "engine/ui/UIText.h"
 #include "framework/data/Currency.h"
 #include "game/EndGameScene.h"
 #include "game/HoleSkin.h"
@@ -15,6 +17,8 @@
 #include "game/UIBoosterScreen.h"
 #include "game/UIEndScreen.h"
 #include "game/UISkinShopScreen.h"
+#include "game/UISkinUnlockScreen.h"
+#include "services/AdManager.h"
 
 namespace hole {
 
@@ -37,17 +41,62 @@ HoleSkin* AffordableSkin() {
     return nullptr;
 }
 
+// The shop's tabs show one list at a time: the tab whose label names the row's list.
+engine::UIButton* TabOf(UISkinShopScreen* shop, UISkinShopListItem* row) {
+    engine::Transform* panel = shop->transform()->Find("Panel");
+    engine::Transform* list = row->transform()->parent();
+    if (!panel || !list) return nullptr;
+    for (std::size_t i = 0; i < panel->childCount(); ++i) {
+        engine::Transform* tab = panel->GetChild(i);
+        engine::Transform* label = tab->Find("Label");
+        const engine::UIText* text = label ? label->sceneObject()->GetComponent<engine::UIText>() : nullptr;
+        if (text && text->text == list->sceneObject()->name) return tab->sceneObject()->GetComponent<engine::UIButton>();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool Autopilot::VisitEndScene() {
+    if (GameEvents::state != GameEvents::State::COMPLETE) return false;
+    // The last level of a block shows the next block's stall and vehicle: claimed.
+    if (UIScreenNewStall* stall = UIScreenNewStall::instance.Get(); PanelUp(stall) && stall->isVisible()) {
+        if (TapWhenUp(ButtonAt(stall, "Panel/Claim"))) waitFrames_ = 10;
+        return true;
+    }
     UIEndScreen* screen = UIEndScreen::instance.Get();
-    if (!PanelUp(screen) || GameEvents::state != GameEvents::State::COMPLETE) return false;
+    if (!PanelUp(screen)) return false;
     for (const auto& item : screen->activeListItems) {
         if (!item || item->finished || item->quantity == 0) continue;
         if (TapWhenUp(item->button.Get())) waitFrames_ = 5;
         return true;
     }
     return false;  // every stack is on its way: the customers come by themselves
+}
+
+bool Autopilot::AnswerSkinOffer() {
+    UISkinUnlockScreen* offer = UISkinUnlockScreen::instance.Get();
+    if (!PanelUp(offer)) {
+        // Claimed when the skin offered is the one worn now.
+        if (!offered_.empty() && HoleSkinDatabase::Get(offered_) && HoleSkinDatabase::Get(offered_)->isSelected())
+            claimed_ = "skin " + offered_ + " (video)";
+        offered_.clear();
+        return false;
+    }
+    if (Tavik::Ads::AdManager::isWatchingAd) return true;  // an ad covers the screen
+    if (offered_.empty()) {
+        HoleSkin* skin = offer->unlockedSkin.Get();
+        if (TapWhenUp(ButtonAt(offer, "Panel/Claim"))) {
+            offered_ = skin ? skin->type : "?";
+            waitFrames_ = 30;
+            return true;
+        }
+    } else if (TapWhenUp(ButtonAt(offer, "Panel/No Thanks"))) {
+        // Still offered once the video is over, or when it never came: no, thanks.
+        waitFrames_ = 30;
+        return true;
+    }
+    return false;  // its buttons are out of sight (mid-animation, or under another screen)
 }
 
 bool Autopilot::RunMenuErrands() {
@@ -100,17 +149,19 @@ bool Autopilot::BuyWhatItCan() {
         for (UISkinShopListItem* row : shop->sceneObject()->GetComponentsInChildren<UISkinShopListItem>()) {
             HoleSkin* skin = row->skin();
             if (!skin) continue;
-            if (bought_ == "nothing" && skin->isPurchaseable() && skin->canAffordPurchasebleItem() &&
-                TapWhenUp(row->buyButton.Get())) {
-                bought_ = "skin " + skin->type;
-                waitFrames_ = 5;
-                return true;
+            const bool buy = bought_ == "nothing" && skin->isPurchaseable() && skin->canAffordPurchasebleItem();
+            const bool wear = bought_ == "skin " + skin->type && skin->isPurchased() && !skin->isSelected() && !selectTapped_;
+            if (!buy && !wear) continue;
+            engine::UIButton* button = buy ? row->buyButton.Get() : row->itemButton.Get();
+            if (!InSight(button)) {
+                // Its list is behind another tab: that tab first.
+                if (!TapWhenUp(TabOf(shop, row))) continue;
+            } else if (TapWhenUp(button)) {
+                if (buy) bought_ = "skin " + skin->type;
+                else selectTapped_ = true;
             }
-            if (bought_ == "skin " + skin->type && skin->isPurchased() && !skin->isSelected() && !selectTapped_) {
-                selectTapped_ = TapWhenUp(row->itemButton.Get());
-                waitFrames_ = 5;
-                return true;
-            }
+            waitFrames_ = 5;
+            return true;
         }
         // A buy that did not go through is not reported.
         if (bought_.rfind("skin ", 0) == 0 && !(HoleSkinDatabase::Get(bought_.substr(5)) &&
@@ -141,7 +192,9 @@ bool Autopilot::BuyWhatItCan() {
 }
 
 void Autopilot::WriteRoundLine() {
-    out_ << line_ << ", reward " << reward_ << ", bought " << bought_ << ", hash " << hash_ << '\n' << std::flush;
+    std::string bought = claimed_.empty() ? bought_ : bought_ == "nothing" ? claimed_ : claimed_ + " and " + bought_;
+    out_ << line_ << ", reward " << reward_ << ", bought " << bought << ", hash " << hash_ << '\n' << std::flush;
+    claimed_.clear();
     ++roundsFinished_;
     errandsPending_ = false;
     errandFrames_ = 0;

@@ -153,7 +153,9 @@ void BM_AutopilotRoundLargestLevel(benchmark::State& state) {
             GameEvents::EnterReset(true);
         }
         const int target = autopilot.roundsFinished() + 1;
-        while (autopilot.roundsFinished() < target && frames < 5'000'000) {
+        // A round with its errands takes about 2,500 frames; one that does not end is an error.
+        const long limit = frames + 20'000;
+        while (autopilot.roundsFinished() < target && frames < limit) {
             autopilot.BeforeFrame();
             const auto start = std::chrono::steady_clock::now();
             engine.Step(1.0f / 60.0f);
@@ -161,6 +163,10 @@ void BM_AutopilotRoundLargestLevel(benchmark::State& state) {
             if (micros.size() < micros.capacity())
                 micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
             ++frames;
+        }
+        if (autopilot.roundsFinished() < target) {
+            state.SkipWithError("a round of the autopilot did not end");
+            break;
         }
     }
     engine.SetInputSource(nullptr);
@@ -170,9 +176,7 @@ void BM_AutopilotRoundLargestLevel(benchmark::State& state) {
     state.counters["p99_us"] = Percentile(micros, 0.99);
     state.counters["won"] = static_cast<double>(autopilot.roundsWon());
 }
-// Not registered while the autopilot stalls in the menu after its second round: a run of
-// several rounds never ends. Register it again once that is mended.
-[[maybe_unused]] static auto* const autopilotRoundBenchmark = &BM_AutopilotRoundLargestLevel;
+BENCHMARK(BM_AutopilotRoundLargestLevel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -126,9 +126,15 @@ void RectTransform::SyncChildren() {
 
 void RectTransform::OnTransformChanged() {
     if (syncing_) return;
+    Vector3 local = localPosition();
+    if (local.x == syncedLocal_.x && local.y == syncedLocal_.y) {
+        // Turned or scaled, or its fields were loaded with no local position of their own: the
+        // layout values still place it.
+        Sync(false);
+        return;
+    }
     // Someone placed the element directly: the anchored position follows.
     Vector2 ref = AnchorReference();
-    Vector3 local = localPosition();
     anchoredPosition_ = Vector2(local.x - ref.x, local.y - ref.y);
     syncedLocal_ = local;
 }

@@ -61,9 +61,12 @@ void RaycastInto(Vector2 screenPoint, RaycastScratch& s) {
     s.sorting.clear();
     for (Canvas* c : s.canvases)
         if (c->sortsOnItsOwn() && c->isScreenSpace()) s.sorting.push_back(c);
-    // Top first: the highest order, and among equals the canvas enabled last.
-    std::stable_sort(s.sorting.begin(), s.sorting.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Top first: the highest order, and among equals the canvas enabled last. A stable
+    // insertion sort, as there are only a few canvases: std::stable_sort would take a buffer
+    // from the heap in every raycast.
+    for (std::size_t i = 1; i < s.sorting.size(); ++i)
+        for (std::size_t j = i; j > 0 && s.sorting[j - 1]->sortingOrder > s.sorting[j]->sortingOrder; --j)
+            std::swap(s.sorting[j - 1], s.sorting[j]);
     std::reverse(s.sorting.begin(), s.sorting.end());
     for (Canvas* c : s.sorting) {
         s.inCanvas.clear();

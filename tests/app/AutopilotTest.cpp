@@ -1,6 +1,7 @@
 // The autopilot through the whole host: rounds that play themselves, the same seed giving the
-// same round hashes in one process and in another one, a different seed different hashes, and
-// snapshots that decode as PNG pictures of the board that change over a round.
+// same round hashes in one process and in another one, a different seed different hashes, each
+// level's round hash kept from a fixed seed, and snapshots that decode as PNG pictures of the
+// board that change over a round.
 
 #include <gtest/gtest.h>
 
@@ -84,13 +85,12 @@ Played PlayInAnotherProcess(const std::vector<std::string>& extra) {
 }
 
 TEST(AutopilotTest, FiveRoundsPlayThemselvesAndWinAtLeastOne) {
-    // Known fault: after its second round the autopilot stays in the menu of the third level
-    // and never starts the round (the release run shows it), so a run of more than two rounds
-    // never ends. Skipped until the menu's start is found and mended.
-    GTEST_SKIP() << "the autopilot stalls in the menu after its second round";
-    Played run = Play({"--rounds", "5"});
+    // A run that stalls between rounds ends at the frame limit (five rounds take about 8,000
+    // frames) with fewer round lines.
+    Played run = Play({"--rounds", "5", "--frames", "20000"});
     EXPECT_EQ(run.exit, 0);
     ASSERT_EQ(run.rounds.size(), 5u) << run.out;
+    EXPECT_EQ(run.out.find("gave up"), std::string::npos) << run.out;
     int wins = 0;
     for (const std::string& line : run.rounds) wins += line.find(", WIN, ") != std::string::npos;
     EXPECT_GE(wins, 1) << run.out;
@@ -98,10 +98,6 @@ TEST(AutopilotTest, FiveRoundsPlayThemselvesAndWinAtLeastOne) {
 }
 
 TEST(AutopilotTest, TheSameSeedGivesTheSameRoundsInThisProcessAndAnother) {
-    // Known fault: after its second round the autopilot stays in the menu of the third level
-    // and never starts the round (the release run shows it), so a run of more than two rounds
-    // never ends. Skipped until the menu's start is found and mended.
-    GTEST_SKIP() << "the autopilot stalls in the menu after its second round";
     const Played first = Play({"--rounds", "3", "--seed", "11"});
     const Played second = Play({"--rounds", "3", "--seed", "11"});
     ASSERT_EQ(first.hashes.size(), 3u) << first.out;
@@ -113,6 +109,19 @@ TEST(AutopilotTest, TheSameSeedGivesTheSameRoundsInThisProcessAndAnother) {
     const Played different = Play({"--rounds", "3", "--seed", "12"});
     ASSERT_EQ(different.hashes.size(), 3u);
     EXPECT_NE(first.hashes, different.hashes);
+}
+
+TEST(AutopilotTest, EachLevelsRoundKeepsItsHashFromAFixedSeed) {
+    // Measured on purpose: a change to what a round does, or to the order of its random draws,
+    // changes these. The debug, release and sanitizer builds give the same values.
+    const std::vector<std::string> golden = {"59fc49fac989005f", "10b33b4561bba455", "1dc5ba717b99959c",
+                                             "fab57c1ce6aa42c8"};
+    const Played run = Play({"--rounds", "4", "--seed", "7", "--frames", "20000"});
+    ASSERT_EQ(run.rounds.size(), golden.size()) << run.out;
+    for (std::size_t i = 0; i < golden.size(); ++i) {
+        EXPECT_NE(run.rounds[i].find("level " + std::to_string(i + 1) + " ("), std::string::npos) << run.rounds[i];
+        EXPECT_EQ(run.hashes[i], golden[i]) << run.rounds[i];
+    }
 }
 
 TEST(AutopilotTest, SnapshotsArePicturesOfTheBoardThatChangeOverARound) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/resources/SceneFile.h"
 #include "engine/scene/Objects.h"
 #include "tests/engine/ui/UIFixture.h"
 
@@ -100,6 +101,37 @@ TEST_F(RectTransformTest, CopiesLaidOutUnderAnotherParentKeepTheirAnchoring) {
     ASSERT_NE(rt, nullptr);
     EXPECT_EQ(rt->sizeDelta(), Vector2(50, 20));
     ExpectRect(rt->worldRect(), {610, 610, 50, 20});
+}
+
+TEST_F(RectTransformTest, LoadedElementsArePlacedByTheirLayoutValues) {
+    // A panel filling the canvas, and buttons placed by anchored position alone (as a scene file
+    // writes them), by local position alone, or turned and scaled as well.
+    constexpr const char* kScene = R"({"objects": [{"name": "Panel",
+        "transform": {"type": "engine::RectTransform", "anchorMin": {"x": 0, "y": 0}, "anchorMax": {"x": 1, "y": 1},
+                      "sizeDelta": {"x": 0, "y": 0}},
+        "children": [
+          {"name": "Upper", "transform": {"type": "engine::RectTransform", "anchoredPosition": {"x": 0, "y": 300},
+                                          "sizeDelta": {"x": 400, "y": 100}}},
+          {"name": "Lower", "transform": {"type": "engine::RectTransform", "anchoredPosition": {"x": -200, "y": -500},
+                                          "sizeDelta": {"x": 400, "y": 100},
+                                          "localScale": {"x": 1, "y": 1, "z": 1},
+                                          "localEulerAngles": {"x": 0, "y": 0, "z": 0}}},
+          {"name": "Corner", "transform": {"type": "engine::RectTransform", "anchorMin": {"x": 1, "y": 1},
+                                           "anchorMax": {"x": 1, "y": 1}, "pivot": {"x": 1, "y": 1},
+                                           "anchoredPosition": {"x": -10, "y": -10}, "sizeDelta": {"x": 50, "y": 50}}},
+          {"name": "Placed", "transform": {"type": "engine::RectTransform", "localPosition": {"x": 100, "y": 0, "z": 0},
+                                           "sizeDelta": {"x": 20, "y": 20}}}]}]})";
+    Result<LoadedHierarchy> loaded = SceneFile::LoadText(kScene, "layout.scene.json", nullptr, canvasObject->transform());
+    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_EQ(loaded.value().errorCount, 0);
+    Transform* root = loaded.value().roots.at(0)->transform();
+    auto rectOf = [&](const char* name) { return Rt(root->Find(name)->sceneObject())->worldRect(); };
+    // The canvas is 1080x1920: its centre is (540, 960).
+    ExpectRect(rectOf("Upper"), {340, 1210, 400, 100});
+    ExpectRect(rectOf("Lower"), {140, 410, 400, 100});
+    ExpectRect(rectOf("Corner"), {1020, 1860, 50, 50});
+    ExpectRect(rectOf("Placed"), {630, 950, 20, 20});
+    EXPECT_EQ(Rt(root->Find("Placed")->sceneObject())->anchoredPosition(), Vector2(100, 0));
 }
 
 }  // namespace
