@@ -7,7 +7,6 @@
 
 #include <array>
 #include <memory>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -19,19 +18,13 @@
 #include "app/Host.h"
 #include "engine/render/Texture2D.h"
 #include "engine/resources/Files.h"
+#include "tests/support/TempFolder.h"
 
 namespace hole {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path FreshFolder(const std::string& what) {
-    static std::atomic<int> next{0};
-    fs::path path = fs::temp_directory_path() /
-                    ("hole-autopilot-test-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(next++));
-    fs::remove_all(path);
-    return path;
-}
+using engine::testing::TempFolder;
 
 struct Played {
     int exit = -1;
@@ -55,13 +48,12 @@ Played Parse(int exit, const std::string& out) {
 }
 
 Played Play(const std::vector<std::string>& extra) {
-    const fs::path data = FreshFolder("data");
-    std::vector<std::string> args = {"--autoplay", "--fast", "--data", data.string()};
+    const TempFolder data("hole-autopilot-data");
+    std::vector<std::string> args = {"--autoplay", "--fast", "--data", data.path().string()};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<std::string_view> views(args.begin(), args.end());
     std::ostringstream out, err;
     const int exit = Host::Main(views, out, err);
-    fs::remove_all(data);
     return Parse(exit, out.str());
 }
 
@@ -70,8 +62,8 @@ Played PlayInAnotherProcess(const std::vector<std::string>& extra) {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path hole = self.parent_path().parent_path() / "app" / "hole";
     if (!fs::exists(hole)) return {};
-    const fs::path data = FreshFolder("child");
-    std::string command = hole.string() + " --autoplay --fast --data " + data.string();
+    const TempFolder data("hole-autopilot-child");
+    std::string command = hole.string() + " --autoplay --fast --data " + data.path().string();
     for (const std::string& a : extra) command += " " + a;
     command += " 2>/dev/null";
     std::string out;
@@ -80,7 +72,6 @@ Played PlayInAnotherProcess(const std::vector<std::string>& extra) {
     std::array<char, 4096> buffer{};
     while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
     const int status = ::pclose(pipe);
-    fs::remove_all(data);
     return Parse(WIFEXITED(status) ? WEXITSTATUS(status) : -1, out);
 }
 
@@ -125,8 +116,8 @@ TEST(AutopilotTest, EachLevelsRoundKeepsItsHashFromAFixedSeed) {
 }
 
 TEST(AutopilotTest, SnapshotsArePicturesOfTheBoardThatChangeOverARound) {
-    const fs::path folder = FreshFolder("snapshots");
-    const Played run = Play({"--rounds", "1", "--seed", "3", "--snapshots", folder.string()});
+    const TempFolder folder("hole-autopilot-snapshots");
+    const Played run = Play({"--rounds", "1", "--seed", "3", "--snapshots", folder.path().string()});
     ASSERT_EQ(run.exit, 0);
     auto load = [&](const char* name) {
         auto bytes = engine::Files::ReadBytes(folder / name);
@@ -155,7 +146,6 @@ TEST(AutopilotTest, SnapshotsArePicturesOfTheBoardThatChangeOverARound) {
     EXPECT_GT(count(start, black), 100);
     EXPECT_GT(count(start, red), 100);
     EXPECT_EQ(count(end, red), 0);
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -4,14 +4,12 @@
 
 #include <regex>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "app/Host.h"
@@ -23,6 +21,7 @@
 #include "platform/Platform.h"
 #include "rewards/SatsAPI.h"
 #include "tests/support/RewardBackend.h"
+#include "tests/support/TempFolder.h"
 #include "engine/log/Debug.h"
 
 namespace hole {
@@ -30,24 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> next{0};
-        path_ = fs::temp_directory_path() /
-                ("hole-host-test-" + std::to_string(::getpid()) + "-" + std::to_string(next++));
-        fs::remove_all(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using engine::testing::TempFolder;
 
 struct Outcome {
     int exit = -1;
@@ -173,8 +155,8 @@ TEST(HostTest, RewardBackendOptionPointsTheClientAtALocalBackend) {
     EXPECT_EQ(RunMain({"--reward-backend", "ftp://x"}).exit, 2);
 
     testsupport::RewardBackend backend;
-    const fs::path folder = fs::temp_directory_path() / ("hole-host-rewards-" + std::to_string(::getpid()));
-    const std::string data = folder.string();
+    const TempFolder folder("hole-host-rewards");
+    const std::string data = folder.path().string();
     const std::string address = backend.baseUrl();
     Outcome o = RunMain({"--frames", "150", "--data", data, "--reward-backend", address});
     EXPECT_EQ(o.exit, 0) << o.err;
@@ -183,7 +165,6 @@ TEST(HostTest, RewardBackendOptionPointsTheClientAtALocalBackend) {
     ASSERT_GE(paths.size(), 2u);
     EXPECT_EQ(paths[0], "login");
     EXPECT_EQ(paths[1], "Sats/loginGame");
-    fs::remove_all(folder);
 }
 
 TEST(HostTest, LocalAuthorizePageCompletesAnAccountLink) {
