@@ -1,7 +1,8 @@
 // Physics costs the game pays every fixed step, each beside its reference in the same run:
 // - a level of 300 resting and 20 moving bodies on a floor with an opening, through the engine's
 //   components (BM_LevelStep) and as a bare Bullet world of the same bodies written here
-//   (BM_LevelStepBareBullet);
+//   (BM_LevelStepBareBullet), and both stepped in turn, each step timed, for their ratio on a
+//   loaded machine (BM_LevelStepBesideBareBullet);
 // - the magnet's 32-hit sphere overlap (BM_MagnetOverlap32) beside Bullet's own contact test of
 //   a sphere in a bare world of the same bodies (BM_MagnetOverlap32BareBullet);
 // - a board of resting and sliding bodies under a hole that circles it (BM_PhysicsStep).
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -221,6 +223,43 @@ void BM_LevelStepBareBullet(benchmark::State& state) {
     RunLevel(state, world);
 }
 BENCHMARK(BM_LevelStepBareBullet)->Unit(benchmark::kMicrosecond);
+
+// Both worlds stepped in turn, each step timed on its own, so that the load of the machine
+// weighs on both alike: the medians of the steps and their ratio.
+void BM_LevelStepBesideBareBullet(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Engine engine(ClockMode::Manual);
+    const Level level;
+    EngineLevel ours(level);
+    BareLevel bare(level);
+    for (int i = 0; i < kSettleSteps; ++i) {
+        ours.Step();
+        bare.Step();
+    }
+    std::vector<double> oursUs;
+    std::vector<double> bareUs;
+    oursUs.reserve(static_cast<size_t>(state.max_iterations));
+    bareUs.reserve(static_cast<size_t>(state.max_iterations));
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        ours.Step();
+        const Clock::time_point middle = Clock::now();
+        bare.Step();
+        const Clock::time_point end = Clock::now();
+        oursUs.push_back(std::chrono::duration<double, std::micro>(middle - start).count());
+        bareUs.push_back(std::chrono::duration<double, std::micro>(end - middle).count());
+    }
+    auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    const double oursMedian = median(oursUs);
+    const double bareMedian = median(bareUs);
+    state.counters["ours_us"] = oursMedian;
+    state.counters["bare_us"] = bareMedian;
+    state.counters["ratio"] = oursMedian / bareMedian;
+}
+BENCHMARK(BM_LevelStepBesideBareBullet)->Iterations(20000)->Unit(benchmark::kMillisecond);
 
 // ---- The magnet's overlap ----
 

@@ -1,11 +1,12 @@
 // The save path: values written through the save store (Database) and straight into the
-// preference store, and the cost of putting changes on disk: one end-of-frame write of 1,000
+// preference store, and the cost of putting changes on disk: one end-of-frame flush of 1,000
 // changed keys, a Save (write plus checkpoint) after 10,000 changed keys, and the worst of
 // 10,000 frames that each change 100 keys while the log is checkpointed, on temporary SQLite
 // files. The worst frame has its reference beside it: the same frames written by a bare SQLite
 // connection that checkpoints on the frame thread (SQLite's automatic checkpoint). Frames start
-// every millisecond (a game's come every 16.7 ms); "deferred_frames" counts the store's frame
-// writes that met the checkpointer restarting the log and went with the next frame.
+// every millisecond (a game's come every 16.7 ms); "deferred_frames" counts the store's frames
+// that handed their changes to its writer thread (the checkpointer at work, the writer still
+// busy with earlier frames) instead of writing them.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -113,7 +114,7 @@ void BM_PreferenceStoreSetString(benchmark::State& state) {
 }
 BENCHMARK(BM_PreferenceStoreSetString);
 
-// One end-of-frame write of 1,000 changed keys; only the write is timed.
+// One end-of-frame flush of 1,000 changed keys; only the flush is timed.
 void BM_FlushFrame1000ChangedKeys(benchmark::State& state) {
     TempStore temp;
     engine::PreferenceStore* store = temp.get();

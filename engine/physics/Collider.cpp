@@ -10,6 +10,7 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsConvert.h"
+#include "engine/physics/PushChecks.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/ComponentSnapshot.h"
 #include "engine/scene/SceneObject.h"
@@ -35,11 +36,7 @@ void Collider::Fields(FieldVisitor& v) {
     v("isTrigger", isTrigger);
 }
 
-bool Collider::IsLive() const {
-    const SceneObject* object = sceneObject();
-    return object && isActiveAndEnabled() && !IsDestroyRequested() && !object->isDestroying() &&
-           !object->IsDestroyRequested();
-}
+bool Collider::IsLive() const { return physics_push::Live(*this, sceneObject(), /*needsEnabled=*/true); }
 
 RigidBody* Collider::attachedRigidbody() const {
     if (ownBody()) return nullptr;
@@ -47,12 +44,15 @@ RigidBody* Collider::attachedRigidbody() const {
     return body && body->IsLive() ? body : nullptr;
 }
 
+// Every collider at every push: the common case (nothing changed) reads fields only, and asks
+// its shape once.
 bool Collider::PushIsCurrent() {
     const SceneObject* object = sceneObject();
     if (!object) return true;
-    if (!IsLive()) return !record_->inWorld;  // out, and staying out
+    if (!physics_push::Live(*this, object, /*needsEnabled=*/true)) return !record_->inWorld;  // out, staying out
     if (!record_->inWorld || Physics::BodyVersion() != pushedBodyVersion_) return false;
-    if (const uint64_t version = transform()->worldVersion(); version != pushedVersion_) {
+    if (const uint64_t version = physics_push::WatchedWorldVersion(object, watchSlot_, pushedVersion_);
+        version != pushedVersion_) {
         // A solid part of a body on its own object moves with the body: when the step's
         // write-back is all that moved the object, its place in the body still holds.
         if (!record_->attachedTo || !pushedBody_ || pushedBody_->sceneObject() != object ||

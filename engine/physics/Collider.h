@@ -69,6 +69,7 @@ private:
     PhysicsCollider* record_ = nullptr;
     // What the last push was made from.
     uint64_t pushedVersion_ = 0;      // the transform's world version
+    uint32_t watchSlot_ = 0;          // the transform's, in its watch table
     uint64_t pushedBodyVersion_ = 0;  // Physics::BodyVersion()
     RigidBody* pushedBody_ = nullptr;
     Vector3 pushedScale_;

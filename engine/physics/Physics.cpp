@@ -40,13 +40,11 @@ struct Registry {
     std::vector<Report> contacts;
     std::vector<Report> leaves;
     bool delivering = false;
-    int floorLayer = -2;  // -2: not looked up yet
     // During a push: the live bodies by their object (then by creation order), so that each
     // collider finds its body without a search through every component of its ancestors. Made
-    // again only when the set of live bodies changed (bodyVersion).
+    // again only when the set of live bodies changed (Physics::BodyVersion).
     bool syncing = false;
     std::vector<std::pair<const SceneObject*, RigidBody*>> bodyByObject;
-    uint64_t bodyVersion = 1;
     uint64_t tableVersion = 0;
     std::vector<PhysicsCollider*> triggerScratch;
     std::vector<PhysicsBody*> awake;
@@ -139,11 +137,7 @@ RigidBody* Physics::BodyFor(const SceneObject* object) {
     return nullptr;
 }
 
-int Physics::FloorLayer() {
-    Registry& state = State();
-    if (state.floorLayer == -2) state.floorLayer = Layers::NameToLayer("Floor");
-    return state.floorLayer;
-}
+void Physics::LookUpFloorLayer() { floorLayer_ = Layers::NameToLayer("Floor"); }
 
 void Physics::Register(Collider* collider) { State().colliders.push_back(collider); }
 void Physics::Unregister(Collider* collider) { Remove(State().colliders, collider); }
@@ -155,8 +149,6 @@ void Physics::Unregister(RigidBody* body) {
     Remove(State().bodies, body);
     BodiesChanged();
 }
-void Physics::BodiesChanged() { ++State().bodyVersion; }
-uint64_t Physics::BodyVersion() { return State().bodyVersion; }
 void Physics::Register(FloorOpening* opening) { State().openings.push_back(opening); }
 void Physics::Unregister(FloorOpening* opening) { Remove(State().openings, opening); }
 void Physics::Register(FixedJoint* joint) { State().joints.push_back(joint); }
@@ -171,13 +163,13 @@ void Physics::SetGravity(Vector3 value) { State().world.SetGravity(ToBt(value));
 void Physics::SyncTransforms() {
     Registry& state = State();
     // Looked up once per push: the project file may rename layers between steps.
-    state.floorLayer = Layers::NameToLayer("Floor");
+    LookUpFloorLayer();
     // Bodies first, so that colliders find their bodies in the world. A sync never adds or
     // removes components, so the lists can be walked directly. Each component pushes only
     // what changed since its last push.
     for (RigidBody* body : state.bodies) body->SyncToWorld();
-    if (state.tableVersion != state.bodyVersion) {
-        state.tableVersion = state.bodyVersion;
+    if (state.tableVersion != BodyVersion()) {
+        state.tableVersion = BodyVersion();
         state.bodyByObject.clear();
         for (RigidBody* body : state.bodies) {
             if (body->IsLive()) state.bodyByObject.emplace_back(body->sceneObject(), body);

@@ -115,8 +115,12 @@ public:
     // ---- For the components ----
     // The simulation behind the components; they register themselves while they live.
     static PhysicsWorld& World();
-    // The layer whose colliders count as floor for the floor openings ("Floor").
-    static int FloorLayer();
+    // The layer whose colliders count as floor for the floor openings ("Floor"). Inline, as
+    // every collider asks at every push.
+    static int FloorLayer() {
+        if (floorLayer_ == kFloorLayerUnknown) LookUpFloorLayer();
+        return floorLayer_;
+    }
     // The live body a collider on `object` moves with (the nearest on it or a parent), or none.
     static RigidBody* BodyFor(const SceneObject* object);
     static void Register(Collider* collider);
@@ -125,12 +129,18 @@ public:
     static void Unregister(RigidBody* body);
     // The set of live bodies changed (one came or went, or became live or not): colliders look
     // for their body again. BodyVersion changes with every such change.
-    static void BodiesChanged();
-    static uint64_t BodyVersion();
+    static void BodiesChanged() { ++bodyVersion_; }
+    static uint64_t BodyVersion() { return bodyVersion_; }
     static void Register(FloorOpening* opening);
     static void Unregister(FloorOpening* opening);
     static void Register(FixedJoint* joint);
     static void Unregister(FixedJoint* joint);
+
+private:
+    static constexpr int kFloorLayerUnknown = -2;
+    static void LookUpFloorLayer();
+    static inline int floorLayer_ = kFloorLayerUnknown;
+    static inline uint64_t bodyVersion_ = 1;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsConvert.h"
+#include "engine/physics/PushChecks.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/types/Types.h"
@@ -48,11 +49,7 @@ void RigidBody::Fields(FieldVisitor& v) {
     v("constraints", constraints);
 }
 
-bool RigidBody::IsLive() const {
-    const SceneObject* object = sceneObject();
-    return object && object->activeInHierarchy() && !IsDestroyRequested() && !object->isDestroying() &&
-           !object->IsDestroyRequested();
-}
+bool RigidBody::IsLive() const { return physics_push::Live(*this, sceneObject(), /*needsEnabled=*/false); }
 
 // ---- Motion ----
 
@@ -165,26 +162,30 @@ void RigidBody::PushPose(bool teleport) {
 }
 
 void RigidBody::SyncToWorld() {
-    PhysicsWorld& world = Physics::World();
-    const bool live = IsLive();
+    // Every body at every push: the common case (nothing changed) reads fields only.
+    const SceneObject* object = sceneObject();
+    const bool live = physics_push::Live(*this, object, /*needsEnabled=*/false);
     if (live != live_) {
         live_ = live;
         Physics::BodiesChanged();
     }
     if (!live) {
-        world.SetBodyInWorld(record_, false);
+        Physics::World().SetBodyInWorld(record_, false);
+        inWorld_ = false;
         poseKnown_ = false;
         return;
     }
-    const int layer = sceneObject()->layer();
-    const uint32_t freezePosition = AxisBits(constraints, kFreezePositionX, kFreezePositionY, kFreezePositionZ);
-    const uint32_t freezeRotation = AxisBits(constraints, kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ);
-    // The record holds what was last pushed (and built): the world is asked only on a change.
-    const bool entering = !record_->inWorld;
-    if (entering || !record_->built || record_->mass != mass || record_->drag != drag ||
-        record_->angularDrag != angularDrag || record_->useGravity != useGravity || record_->kinematic != isKinematic ||
-        record_->layer != layer || record_->freezePosition != freezePosition ||
-        record_->freezeRotation != freezeRotation) {
+    const int layer = object->layer();
+    // What was last pushed is kept here as well as in the record (which only this body
+    // changes, and which is built and in the world once pushed): an unchanged body reads
+    // neither its record nor the world.
+    const bool entering = !inWorld_;
+    if (entering || pushed_.mass != mass || pushed_.drag != drag || pushed_.angularDrag != angularDrag ||
+        pushed_.useGravity != useGravity || pushed_.isKinematic != isKinematic || pushed_.layer != layer ||
+        pushed_.constraints != constraints) {
+        pushed_ = {mass, drag, angularDrag, useGravity, isKinematic, layer, constraints};
+        const uint32_t freezePosition = AxisBits(constraints, kFreezePositionX, kFreezePositionY, kFreezePositionZ);
+        const uint32_t freezeRotation = AxisBits(constraints, kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ);
         record_->mass = mass;
         record_->drag = drag;
         record_->angularDrag = angularDrag;
@@ -193,14 +194,17 @@ void RigidBody::SyncToWorld() {
         record_->layer = layer;
         record_->freezePosition = freezePosition;
         record_->freezeRotation = freezeRotation;
+        PhysicsWorld& world = Physics::World();
         world.UpdateBody(record_);
         world.SetBodyInWorld(record_, true);
+        inWorld_ = true;
     }
 
-    const Transform* t = transform();
     if (entering || !poseKnown_) {
         PushPose(true);
-    } else if (const uint64_t version = t->worldVersion(); version != knownVersion_) {
+    } else if (const uint64_t version = physics_push::WatchedWorldVersion(object, watchSlot_, knownVersion_);
+               version != knownVersion_) {
+        const Transform* t = object->transform();
         if (!(t->position() == knownPosition_) || !(t->rotation() == knownRotation_)) {
             // The game moved the object: a dynamic body jumps there, a kinematic one travels.
             PushPose(!isKinematic);

@@ -103,12 +103,25 @@ private:
     // The transform's world version when the pose above was taken: while it holds, the
     // transform has not moved and nothing needs reading.
     uint64_t knownVersion_ = 0;
+    uint32_t watchSlot_ = 0;  // the transform's, in its watch table
     // The body was asleep at the last write-back, which therefore wrote its final pose.
     bool settled_ = false;
     // The transform's own version before and after the last write-back.
     uint64_t versionBeforeWrite_ = 0;
     uint64_t writtenVersion_ = 0;
     bool live_ = false;  // as last pushed
+    // The settings as last pushed into the record, and whether the record is in the world.
+    struct Pushed {
+        float mass = 0;
+        float drag = 0;
+        float angularDrag = 0;
+        bool useGravity = false;
+        bool isKinematic = false;
+        int layer = 0;
+        int constraints = 0;
+    };
+    Pushed pushed_;
+    bool inWorld_ = false;
 };
 
 }  // namespace engine

@@ -89,7 +89,30 @@ std::uint64_t Transform::NextVersion() {
     return ++counter;
 }
 
-void Transform::Changed() { version_ = NextVersion(); }
+void Transform::Changed() {
+    version_ = NextVersion();
+    if (watchSlot_ != 0) watchTable_[watchSlot_] = version_;
+}
+
+std::uint32_t Transform::WatchSlot() {
+    if (watchSlot_ == 0) {
+        if (freeWatchSlots_.empty()) {
+            watchSlot_ = static_cast<std::uint32_t>(watchTable_.size());
+            watchTable_.push_back(version_);
+        } else {
+            watchSlot_ = freeWatchSlots_.back();
+            freeWatchSlots_.pop_back();
+            watchTable_[watchSlot_] = version_;
+        }
+    }
+    return watchSlot_;
+}
+
+Transform::~Transform() {
+    if (watchSlot_ == 0) return;
+    watchTable_[watchSlot_] = NextVersion();
+    freeWatchSlots_.push_back(watchSlot_);
+}
 
 std::uint64_t Transform::worldVersion() const {
     std::uint64_t newest = version_;

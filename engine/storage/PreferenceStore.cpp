@@ -43,10 +43,21 @@ constexpr int kTypeString = 3;
 constexpr int kOpenBusyTimeoutMs = 500;
 constexpr int kFrameBusyRetries = 10;  // of about 1 ms each
 constexpr int kCheckpointBusyTimeoutMs = 1000;
+// How long a frame waits for the writer's brief hold on the queue (the writer may be preempted
+// while it holds it) before its changes wait in the table for a later frame.
+constexpr std::chrono::microseconds kFrameQueueWait{300};
+
+// Takes `lock` unless that takes until `deadline`; spins, as a frame should not sleep.
+bool LockBefore(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline) {
+    while (!lock.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+    }
+    return true;
+}
 
 // The log is folded into the file by the checkpointer once it holds this many pages (4 MiB at
 // the default page size). Should the checkpointer fall this many times behind (a reader of
-// another process holding the log), the frame thread checkpoints itself so the log stays bounded.
+// another process holding the log), the committing thread checkpoints itself so the log stays bounded.
 constexpr int kCheckpointPages = 1000;
 constexpr int kCheckpointPagesHardLimit = 10 * kCheckpointPages;
 // Tries at restarting the log between frame writes before frame writes are held off for the
@@ -102,15 +113,78 @@ bool Exists(const std::filesystem::path& path) {
            !ec;
 }
 
+// One key's change as the writer commits it, copied out of the table. The key and a text are
+// kept in the batch's bytes.
+struct Change {
+    std::size_t key = 0;  // offset in the batch's bytes
+    std::size_t keySize = 0;
+    std::size_t text = 0;
+    std::size_t textSize = 0;
+    int type = 0;  // 0: deleted; otherwise kTypeInt, kTypeFloat or kTypeString
+    std::int32_t number = 0;
+    float real = 0.0f;
+};
+
+// The changes of one or more whole frames, committed as one transaction. A batch keeps the
+// capacity of its list and of its bytes from batch to batch, so that a warm frame allocates
+// nothing to hand its changes over.
+struct Batch {
+    bool clearAll = false;  // the table is emptied before the changes
+    std::vector<Change> changes;
+    std::string bytes;         // the keys and texts of the changes, one after another
+    std::uint64_t frames = 0;  // frame writes it holds
+
+    Batch() {
+        changes.reserve(1024);
+        bytes.reserve(64u * 1024u);
+    }
+    bool empty() const { return frames == 0; }
+    std::string_view Key(const Change& change) const { return {bytes.data() + change.key, change.keySize}; }
+    std::string_view Text(const Change& change) const { return {bytes.data() + change.text, change.textSize}; }
+    Change& Add(std::string_view key) {
+        Change& change = changes.emplace_back();
+        change.key = bytes.size();
+        change.keySize = key.size();
+        bytes.append(key);
+        return change;
+    }
+    void Clear() {
+        clearAll = false;
+        changes.clear();
+        bytes.clear();
+        frames = 0;
+    }
+    // `later` goes after this batch's changes (instead of them, when it empties the table).
+    void Append(const Batch& later) {
+        const std::uint64_t held = frames + later.frames;
+        if (later.clearAll) {
+            Clear();
+            clearAll = true;
+        }
+        const std::size_t base = bytes.size();
+        bytes.append(later.bytes);
+        for (Change change : later.changes) {
+            change.key += base;
+            change.text += base;
+            changes.push_back(change);
+        }
+        frames = held;
+    }
+};
+
 }  // namespace
 
-// The frame connection writes; the checkpointer's own connection folds the log into the file
-// on a worker thread, so that the syncs a checkpoint needs never hold up a frame. The frame
+// Three threads share a file. The frame thread commits a frame's changes on the frame
+// connection itself while nothing else is under way, so that a completed frame is on file. While
+// the checkpointer is at work or the writer still commits earlier frames, it copies them into a
+// batch instead and hands it to the writer thread, which commits on the same connection: a
+// frame never waits for the disk's syncs, and several frames handed over meanwhile go as one
+// transaction without the frame after them paying for it. The checkpointer's own connection
+// folds the log into the file, so that the syncs a checkpoint needs hold up neither. The frame
 // connection never checkpoints (its log hook replaces SQLite's automatic checkpoint) and does
-// not restart the log either, which would sync the log's header on the frame thread: once the
-// log is folded in, the checkpointer keeps frame writes out for a moment (`writeMutex`), folds
-// in the few pages written meanwhile and writes one page itself, which starts the log afresh.
-// A frame write that meets this does not wait: its changes go with the next frame.
+// not restart the log either, which would sync the log's header: once the log is folded in,
+// the checkpointer keeps the frame connection out for a moment (`writeMutex`), folds in the few
+// pages written meanwhile and writes one page itself, which starts the log afresh.
 struct PreferenceStore::Backend {
     Connection db;
     // Declared after `db` so that they are finalized before the connection closes.
@@ -122,28 +196,60 @@ struct PreferenceStore::Backend {
     Statement clear;
 
     // The checkpointer. Its connection is used under `checkpointMutex` only: by the worker, by
-    // Save (which checkpoints at once on its own thread) and by the frame thread's fallback.
+    // Save (which checkpoints at once on its own thread) and by the writer's fallback.
     Connection checkpointDb;
     Statement restartBegin;
     Statement restartWrite;
     Statement restartCommit;
     std::mutex checkpointMutex;
-    // Held by each frame write (never waited for on the frame thread: it tries) and by the
-    // checkpointer while it restarts the log.
+    // Held for each commit (the frame thread only tries it) and by the checkpointer while it
+    // restarts the log.
     std::mutex writeMutex;
     std::mutex wakeMutex;
     std::condition_variable wake;
     bool wanted = false;
     bool stopping = false;
-    // The log's length in pages after the last frame write (written by the frame thread).
+    // From the commit that wakes the checkpointer until it has nothing left to do: its syncs
+    // slow every write to the disk meanwhile, so frames do not wait for their commits then.
+    std::atomic<bool> checkpointing{false};
+    // The log's length in pages after the last commit (written by the writer).
     std::atomic<int> committedPages{0};
     std::thread worker;
+
+    // The writer. Everything below is guarded by `queueMutex`. The connection `db` is the
+    // writer's while it is busy; the flushing thread uses it only while the writer is idle and
+    // it holds `queueMutex`, so that the writer cannot start meanwhile.
+    std::mutex queueMutex;
+    std::condition_variable queueWake;  // the writer: work, a retry or the stop
+    std::condition_variable queueIdle;  // those who wait for the writer
+    Batch queued;   // handed over and not yet taken
+    Batch writing;  // the writer's own while it commits
+    bool writerBusy = false;
+    bool writerStopping = false;
+    // The last commit failed: its changes are back at the head of `queued`, and the writer
+    // waits for the next flush before it tries again.
+    bool writeFailed = false;
+    bool retryWanted = false;
+    std::uint64_t attempts = 0;
+    std::uint64_t failedAttempts = 0;  // in a row
+    std::uint64_t recoveredAfter = 0;  // failed attempts before the last success, not yet logged
+    std::string failure;               // the first error of the streak
+    std::uint64_t committedFrames = 0;
+    std::thread writer;
 
     Backend() = default;
     Backend(const Backend&) = delete;
     Backend& operator=(const Backend&) = delete;
 
     ~Backend() {
+        if (writer.joinable()) {
+            {
+                std::lock_guard lock(queueMutex);
+                writerStopping = true;
+            }
+            queueWake.notify_one();
+            writer.join();
+        }
         if (worker.joinable()) {
             {
                 std::lock_guard lock(wakeMutex);
@@ -156,8 +262,8 @@ struct PreferenceStore::Backend {
         if (checkpointDb) Checkpoint(nullptr);
     }
 
-    // Called by the frame connection after each commit with the pages now in the log. It only
-    // wakes the worker: no lock that a checkpoint holds, no allocation.
+    // Called by the frame connection after each commit with the pages now in the log. It
+    // wakes the checkpointer: no lock that a checkpoint holds, no allocation.
     static int LogCommitted(void* self, sqlite3*, const char*, int pages) {
         auto* backend = static_cast<Backend*>(self);
         backend->committedPages.store(pages, std::memory_order_release);
@@ -169,17 +275,109 @@ struct PreferenceStore::Backend {
             {
                 std::lock_guard lock(backend->wakeMutex);
                 backend->wanted = true;
+                backend->checkpointing.store(true, std::memory_order_release);
             }
             backend->wake.notify_one();
         }
         return SQLITE_OK;
     }
 
-    // The frame connection's busy handler: a short wait for another process's lock.
+    // The frame connection's busy handler: a short wait for another process's lock; a failed
+    // write is tried again at the next flush.
     static int FrameBusy(void*, int attempts) {
         if (attempts >= kFrameBusyRetries) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return 1;
+    }
+
+    void RunWriter() {
+        std::unique_lock lock(queueMutex);
+        for (;;) {
+            queueWake.wait(lock, [this] {
+                return writerStopping || (!queued.empty() && (!writeFailed || retryWanted));
+            });
+            if (writerStopping) return;
+            retryWanted = false;
+            std::swap(queued, writing);
+            writerBusy = true;
+            lock.unlock();
+            std::string message;
+            bool ok = false;
+            {
+                std::lock_guard writingLock(writeMutex);
+                ok = Commit(writing, message);
+            }
+            lock.lock();
+            writerBusy = false;
+            Finish(ok, message);
+        }
+    }
+
+    // After a commit of `writing`, under `queueMutex`: a success clears it, a failure puts its
+    // changes back at the head of `queued` for the next try.
+    void Finish(bool ok, std::string& message) {
+        ++attempts;
+        if (ok) {
+            committedFrames += writing.frames;
+            writing.Clear();
+            writeFailed = false;
+            if (failedAttempts > 0) recoveredAfter = failedAttempts;
+            failedAttempts = 0;
+        } else {
+            // Kept ahead of what was handed over meanwhile, for the next try.
+            writing.Append(queued);
+            std::swap(writing, queued);
+            writing.Clear();
+            writeFailed = true;
+            if (failedAttempts++ == 0) failure = std::move(message);
+        }
+        queueIdle.notify_all();
+    }
+
+    // One transaction for the batch, under `writeMutex`. Keys and values are always bound,
+    // never spliced into the text of a statement. Returns false with the error text in
+    // `failure`, rolled back.
+    bool Commit(const Batch& batch, std::string& failure) {
+        sqlite3* connection = db.get();
+        auto run = [&](sqlite3_stmt* statement) {
+            const int code = sqlite3_step(statement);
+            if (code != SQLITE_DONE && failure.empty()) failure = sqlite3_errmsg(connection);
+            sqlite3_reset(statement);
+            return code == SQLITE_DONE;
+        };
+        auto bindText = [](sqlite3_stmt* statement, int index, std::string_view text) {
+            return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        };
+
+        bool ok = run(begin.get());
+        if (ok && batch.clearAll) ok = run(clear.get());
+        for (std::size_t i = 0; ok && i < batch.changes.size(); ++i) {
+            const Change& change = batch.changes[i];
+            if (change.type == 0) {
+                ok = bindText(remove.get(), 1, batch.Key(change)) == SQLITE_OK && run(remove.get());
+                continue;
+            }
+            sqlite3_stmt* statement = upsert.get();
+            int code = bindText(statement, 1, batch.Key(change));
+            if (code == SQLITE_OK) code = sqlite3_bind_int(statement, 2, change.type);
+            if (code == SQLITE_OK) {
+                if (change.type == kTypeInt) {
+                    code = sqlite3_bind_int(statement, 3, change.number);
+                } else if (change.type == kTypeFloat) {
+                    code = std::isnan(change.real) ? sqlite3_bind_null(statement, 3)
+                                                   : sqlite3_bind_double(statement, 3, static_cast<double>(change.real));
+                } else {
+                    code = bindText(statement, 3, batch.Text(change));
+                }
+            }
+            if (code != SQLITE_OK && failure.empty()) failure = sqlite3_errmsg(connection);
+            ok = code == SQLITE_OK && run(statement);
+        }
+        if (ok) ok = run(commit.get());
+        sqlite3_clear_bindings(upsert.get());
+        sqlite3_clear_bindings(remove.get());
+        if (!ok && sqlite3_get_autocommit(connection) == 0) run(rollback.get());
+        return ok;
     }
 
     void Run() {
@@ -191,6 +389,7 @@ struct PreferenceStore::Backend {
             lock.unlock();
             Checkpoint(nullptr, /*restart=*/true);
             lock.lock();
+            if (!wanted) checkpointing.store(false, std::memory_order_release);
         }
     }
 
@@ -271,15 +470,47 @@ struct PreferenceStore::State {
     bool clearAll = false;
     std::uint64_t flushCount = 0;
     std::uint64_t commitsSinceCheckpoint = 0;
-    // Failed writes in a row; only the first of a streak is logged so a full disk does not
-    // write an error line every frame.
-    std::uint64_t failedFlushes = 0;
+    // The writer's current streak of failures has been logged: only its first failure is, so
+    // that a full disk does not write an error line every frame.
+    bool failureLogged = false;
     std::unique_ptr<Backend> backend;
+
+    bool HasChanges() const { return clearAll || !dirty.empty(); }
 
     void MarkDirty(Table::value_type& entry) {
         if (entry.second.dirty) return;
         entry.second.dirty = true;
         dirty.push_back(&entry);
+    }
+
+    // Copies the changes into `batch` after what it already holds, as one more frame write.
+    void CopyChanges(Batch& batch) const {
+        if (clearAll) {
+            const std::uint64_t frames = batch.frames;
+            batch.Clear();  // what came before is emptied anyway
+            batch.clearAll = true;
+            batch.frames = frames;
+        }
+        for (const Table::value_type* entry : dirty) {
+            Change& change = batch.Add(entry->first);
+            const Entry& e = entry->second;
+            if (!e.present) {
+                change.type = 0;
+            } else if (const std::int32_t* number = std::get_if<std::int32_t>(&e.value)) {
+                change.type = kTypeInt;
+                change.number = *number;
+            } else if (const float* real = std::get_if<float>(&e.value)) {
+                change.type = kTypeFloat;
+                change.real = *real;
+            } else {
+                const std::string& text = std::get<std::string>(e.value);
+                change.type = kTypeString;
+                change.text = batch.bytes.size();
+                change.textSize = text.size();
+                batch.bytes.append(text);
+            }
+        }
+        ++batch.frames;
     }
 
     // After a successful write: deletions are forgotten, the rest is clean.
@@ -615,6 +846,7 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::OpenFile(const std::fi
     sqlite3_busy_handler(db.get(), &Backend::FrameBusy, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     backend->db = std::move(db);
+    backend->writer = std::thread([b = backend.get()] { b->RunWriter(); });
     if (backend->checkpointDb) backend->worker = std::thread([b = backend.get()] { b->Run(); });
     store->state_->backend = std::move(backend);
     store->path_ = file;
@@ -753,7 +985,7 @@ void PreferenceStore::DeleteAll() {
 
 bool PreferenceStore::FlushFrame() {
     std::lock_guard lock(mutex_);
-    return FlushLocked(/*waitForCheckpointer=*/false);
+    return FlushLocked(/*wait=*/false);
 }
 
 bool PreferenceStore::Save() {
@@ -778,90 +1010,83 @@ bool PreferenceStore::Save() {
     return true;
 }
 
-bool PreferenceStore::FlushLocked(bool waitForCheckpointer) {
+bool PreferenceStore::FlushLocked(bool wait) {
     State& s = *state_;
-    if (!s.clearAll && s.dirty.empty()) return true;
     if (!s.backend) {
-        s.Written();
-        ++s.flushCount;
+        if (s.HasChanges()) {
+            s.Written();
+            ++s.flushCount;
+        }
         return true;
     }
 
     Backend& backend = *s.backend;
-    // The checkpointer is restarting the log: a frame's changes go with the next frame, and
-    // nothing failed. The frame thread never waits for it.
+    std::unique_lock queue(backend.queueMutex, std::defer_lock);
+    if (wait) {
+        queue.lock();
+    } else if (!LockBefore(queue, std::chrono::steady_clock::now() + kFrameQueueWait)) {
+        return false;  // the changes go with a later frame
+    }
+    // The writer has nothing of earlier frames left to commit (a failed batch waits for this
+    // flush to be tried again).
+    const bool writerIdle = !backend.writerBusy && (backend.queued.empty() || backend.writeFailed);
+    // A frame's changes join those still queued while they fit the batch as it is. While the
+    // writer fails, or lags behind with a full batch (a slow disk), frames keep their changes in
+    // the table, which holds each key once, so that nothing grows with the time the writer
+    // takes; Save and closing hand them over in any case.
+    const bool fits = backend.queued.changes.size() + s.dirty.size() <= backend.queued.changes.capacity();
+    bool handed = false;
+    if (s.HasChanges() && (wait || (!backend.writeFailed && (backend.queued.empty() || fits)))) {
+        s.CopyChanges(backend.queued);
+        s.Written();
+        ++s.flushCount;
+        ++s.commitsSinceCheckpoint;
+        handed = true;
+    }
+    if (backend.writeFailed) backend.retryWanted = true;  // each later flush tries again
+    const bool work = handed || backend.retryWanted;
+    // A frame that waits for its commit makes it itself while the writer is idle (it stays so
+    // while the queue is held): a hand-over would only add two thread switches. It does not
+    // wait while the writer still commits earlier frames, the checkpointer is at work or holds
+    // the writes off to restart the log: it then returns and the writer finishes behind it.
     std::unique_lock writing(backend.writeMutex, std::defer_lock);
-    if (waitForCheckpointer) {
-        writing.lock();
-    } else if (!writing.try_lock()) {
-        return false;
+    if (!wait && work && writerIdle && !backend.checkpointing.load(std::memory_order_acquire) && writing.try_lock()) {
+        backend.retryWanted = false;
+        std::swap(backend.queued, backend.writing);
+        std::string message;
+        const bool ok = backend.Commit(backend.writing, message);
+        writing.unlock();
+        backend.Finish(ok, message);
+    } else {
+        if (work) backend.queueWake.notify_one();
+        const std::uint64_t start = backend.attempts;
+        if (wait) {
+            backend.queueIdle.wait(queue, [&] {
+                return !backend.writerBusy &&
+                       (backend.queued.empty() || (backend.writeFailed && backend.attempts != start));
+            });
+        }
     }
 
-    sqlite3* db = backend.db.get();
-    std::string failure;
-    auto run = [&](sqlite3_stmt* statement) {
-        const int code = sqlite3_step(statement);
-        if (code != SQLITE_DONE && failure.empty()) failure = sqlite3_errmsg(db);
-        sqlite3_reset(statement);
-        return code == SQLITE_DONE;
-    };
-    // Keys and values are always bound, never spliced into the text of a statement.
-    auto bindText = [](sqlite3_stmt* statement, int index, std::string_view text) {
-        return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-    };
-
-    bool ok = run(backend.begin.get());
-    if (ok && s.clearAll) ok = run(backend.clear.get());
-    for (auto entry = s.dirty.begin(); ok && entry != s.dirty.end(); ++entry) {
-        const std::string& key = (*entry)->first;
-        const State::Entry& e = (*entry)->second;
-        if (!e.present) {
-            sqlite3_stmt* remove = backend.remove.get();
-            ok = bindText(remove, 1, key) == SQLITE_OK && run(remove);
-            continue;
-        }
-        sqlite3_stmt* upsert = backend.upsert.get();
-        int code = bindText(upsert, 1, key);
-        if (const std::int32_t* number = std::get_if<std::int32_t>(&e.value)) {
-            if (code == SQLITE_OK) code = sqlite3_bind_int(upsert, 2, kTypeInt);
-            if (code == SQLITE_OK) code = sqlite3_bind_int(upsert, 3, *number);
-        } else if (const float* real = std::get_if<float>(&e.value)) {
-            if (code == SQLITE_OK) code = sqlite3_bind_int(upsert, 2, kTypeFloat);
-            if (code == SQLITE_OK) {
-                code = std::isnan(*real) ? sqlite3_bind_null(upsert, 3)
-                                         : sqlite3_bind_double(upsert, 3, static_cast<double>(*real));
-            }
-        } else {
-            if (code == SQLITE_OK) code = sqlite3_bind_int(upsert, 2, kTypeString);
-            if (code == SQLITE_OK) code = bindText(upsert, 3, std::get<std::string>(e.value));
-        }
-        if (code != SQLITE_OK && failure.empty()) failure = sqlite3_errmsg(db);
-        ok = code == SQLITE_OK && run(upsert);
+    // The writer's news, logged here on the flushing thread.
+    const bool failed = backend.writeFailed;
+    const bool logFailure = (failed || backend.recoveredAfter > 0) && !s.failureLogged;
+    const std::uint64_t recoveredAfter = std::exchange(backend.recoveredAfter, 0);
+    std::string failure = logFailure ? backend.failure : std::string();
+    const std::size_t pending = backend.queued.changes.size() + (backend.queued.clearAll ? 1 : 0) + s.dirty.size();
+    const bool allCommitted = backend.committedFrames == s.flushCount;
+    queue.unlock();
+    if (logFailure) {
+        s.failureLogged = true;
+        Debug::LogError("PreferenceStore: could not write " + std::to_string(pending) + " changes to " +
+                        PathText(path_) + " (" + failure + "); they are kept and written again at the next save.");
     }
-    if (ok) ok = run(backend.commit.get());
-    sqlite3_clear_bindings(backend.upsert.get());
-    sqlite3_clear_bindings(backend.remove.get());
-
-    if (!ok) {
-        if (sqlite3_get_autocommit(db) == 0) run(backend.rollback.get());
-        if (s.failedFlushes++ == 0) {
-            const std::size_t pending = s.dirty.size() + (s.clearAll ? 1 : 0);
-            Debug::LogError("PreferenceStore: could not write " + std::to_string(pending) + " changes to " +
-                            PathText(path_) + " (" + failure +
-                            "); they are kept and written again at the next save.");
-        }
-        return false;
-    }
-
-    if (s.failedFlushes > 0) {
+    if (recoveredAfter > 0 && !failed) {
+        s.failureLogged = false;
         Debug::Log("PreferenceStore: writing to " + PathText(path_) + " works again after " +
-                   std::to_string(s.failedFlushes) + " failed attempts.");
-        s.failedFlushes = 0;
+                   std::to_string(recoveredAfter) + " failed attempts.");
     }
-    s.Written();
-    ++s.flushCount;
-    ++s.commitsSinceCheckpoint;
-    return true;
+    return !failed && !s.HasChanges() && allCommitted;
 }
 
 bool PreferenceStore::IsPersistent() const {
@@ -878,7 +1103,11 @@ std::uint64_t PreferenceStore::flushCount() const {
 
 bool PreferenceStore::HasPendingChanges() const {
     std::lock_guard lock(mutex_);
-    return state_->clearAll || !state_->dirty.empty();
+    const State& s = *state_;
+    if (s.HasChanges()) return true;
+    if (!s.backend) return false;
+    std::lock_guard queue(s.backend->queueMutex);
+    return s.backend->writeFailed;
 }
 
 std::size_t PreferenceStore::KeyCount() const {

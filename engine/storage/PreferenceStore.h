@@ -3,12 +3,15 @@
 // values (32-bit int, 32-bit float, UTF-8 text) by case-sensitive key; every access goes to an
 // in-memory table, and the changes are written to an SQLite file (WAL journal) in one
 // transaction at the end of each frame and on Save. A killed process therefore loses at most
-// the frame under way, and a damaged file is set aside at open instead of crashing every start.
+// the frame under way (and the frames still with the store's writer thread), never part of
+// one, and a damaged file is set aside at open instead of crashing every start.
 //
 // Sections: factories and the current store; typed access; writing to disk; test views.
 //
 // Threads: the engine and game code use it on the main thread, but the publisher's code may
-// read and write from its own threads, so every operation takes the store's mutex.
+// read and write from its own threads, so every operation takes the store's mutex. A file's
+// store runs two threads of its own: the writer, which commits the frames' changes that the
+// frame thread does not, and the checkpointer, which folds the log into the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -80,17 +83,19 @@ public:
     // --- Writing to disk ---
 
     // Called by the engine at the end of every frame: writes the changes made since the last
-    // successful write in one transaction. No change, no transaction. It never syncs and never
-    // checkpoints: a checkpointer thread does that. A failed write (disk full, I/O error, file
-    // locked) is logged and the changes stay pending for the next call; it returns false then.
-    // It also returns false, without logging, when the checkpointer is restarting the log at
-    // that moment: the changes go with the next frame. An in-memory store only forgets what
-    // was pending.
+    // flush in one transaction and returns true once they are on file. No change, no
+    // transaction. It never syncs and never checkpoints: a checkpointer thread does that. While
+    // the checkpointer is at work (its syncs slow every write to the disk) or the store's writer
+    // thread still commits earlier frames, it hands the changes to the writer instead and
+    // returns false at once, without logging: the writer commits them behind it. A failed
+    // write (disk full, I/O error, file locked) is logged and the changes stay pending for the
+    // next call; it returns false then. An in-memory store only forgets what was pending.
     bool FlushFrame();
 
-    // Writes at once, as FlushFrame, and then checkpoints the journal so that what is saved
-    // also survives a power loss, not just a killed process. The engine calls it on pause,
-    // focus loss and quit; game code may call it too.
+    // Writes at once, as FlushFrame, but waits for the writer whatever it is doing, then
+    // checkpoints the journal so that what is saved also survives a power loss, not just a
+    // killed process. The engine calls it on pause, focus loss and quit; game code may call it
+    // too. False when the write failed (the changes stay pending).
     bool Save();
 
     // --- Views for the host and tests ---
@@ -99,8 +104,10 @@ public:
     // The store's file; empty for an in-memory store. For the host and tests: the reference
     // reads the new file once the store is replaced.
     const std::filesystem::path& FilePath() const;
-    // Write transactions committed so far (for an in-memory store: flushes that had changes).
+    // Flushes that had changes (each one transaction, or part of one when the writer was still
+    // busy with an earlier flush's).
     std::uint64_t flushCount() const;
+    // Changes not yet written nor handed to the writer, or whose write failed.
     bool HasPendingChanges() const;
     std::size_t KeyCount() const;
 
@@ -116,9 +123,9 @@ private:
     void Set(std::string_view key, const T& value);
     template <class T>
     T Get(std::string_view key, T defaultValue) const;
-    // A frame write never waits for the checkpointer (`waitForCheckpointer` false); Save, the
-    // destructor and SetCurrent do, so that what they write is never left pending.
-    bool FlushLocked(bool waitForCheckpointer = true);
+    // A frame write never waits for the writer (`wait` false); Save, the destructor and
+    // SetCurrent do, so that what they write is never left pending.
+    bool FlushLocked(bool wait = true);
 
     mutable std::mutex mutex_;
     std::unique_ptr<State> state_;

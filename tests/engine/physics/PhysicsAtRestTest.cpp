@@ -2,6 +2,8 @@
 // and the push that skips what did not change.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Transform.h"
 #include "tests/engine/physics/PhysicsTestScene.h"
@@ -39,6 +41,34 @@ TEST_F(PhysicsAtRestTest, RestingBodiesSleepAndWakeForWhatTheGameChanges) {
     floor->transform()->SetPosition(Vector3(100, -0.5f, 0));
     Step(40);
     EXPECT_LT(crate->transform()->position().y, 0.0f);
+}
+
+TEST_F(PhysicsAtRestTest, ASleepingBodyStillSeesItsSettingsAndMovesAfterOthersCameAndWent) {
+    SceneObject* floor = Floor();
+    RigidBody* crate = BoxBody("crate", Vector3(0, 0.5f, 0), 1.0f);
+    Step(kSettle);
+    ASSERT_TRUE(crate->IsSleeping());
+
+    // Transforms that come and go hand their watch slots on; the crate's moves still show.
+    for (int round = 0; round < 3; ++round) {
+        std::vector<SceneObject*> others;
+        for (int i = 0; i < 20; ++i) others.push_back(BoxBody("other", Vector3(5.0f + i, 0.5f, 5), 0.5f)->sceneObject());
+        Step();
+        for (SceneObject* other : others) DestroyNow(other);
+        Step();
+    }
+    crate->transform()->SetPosition(Vector3(-3, 0.5f, 0));
+    Step();
+    EXPECT_NEAR(crate->transform()->position().x, -3.0f, 1e-3f);
+    Step(kSettle);
+    ASSERT_TRUE(crate->IsSleeping());
+
+    // A setting changed while it sleeps takes effect at the next push: without gravity it
+    // stays where it is when the floor goes.
+    crate->useGravity = false;
+    floor->transform()->SetPosition(Vector3(100, -0.5f, 0));
+    Step(40);
+    EXPECT_NEAR(crate->transform()->position().y, 0.5f, 1e-3f);
 }
 
 TEST_F(PhysicsAtRestTest, OneColliderAtTheCentreIsTheBodysShape) {

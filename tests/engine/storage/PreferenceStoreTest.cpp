@@ -58,6 +58,26 @@ public:
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
+    // Another connection holding the write lock, as a stuck writer or a failing disk would,
+    // until Release.
+    class WriteLock {
+    public:
+        explicit WriteLock(const fs::path& file) {
+            EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        ~WriteLock() { Release(); }
+        void Release() {
+            if (!db_) return;
+            EXPECT_EQ(sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db_);
+            db_ = nullptr;
+        }
+
+    private:
+        sqlite3* db_ = nullptr;
+    };
+
     // A real store file with enough rows to span many pages, closed cleanly.
     void WriteRealStore(int keys = 400) {
         auto store = OpenStore();
@@ -236,11 +256,7 @@ TEST_F(PreferenceStoreTest, AFailedWriteIsLoggedOnceAndTheChangesAreWrittenLater
     store->SetInt("before", 1);
     ASSERT_TRUE(store->FlushFrame());
 
-    // Another connection holds the write lock, as a stuck writer or a failing disk would.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-
+    WriteLock other(file_);
     LogCapture capture;
     store->SetInt("during", 2);
     store->DeleteKey("before");
@@ -251,8 +267,7 @@ TEST_F(PreferenceStoreTest, AFailedWriteIsLoggedOnceAndTheChangesAreWrittenLater
     EXPECT_TRUE(store->HasPendingChanges());
     EXPECT_EQ(store->GetInt("during"), 2);
 
-    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    other.Release();
     EXPECT_TRUE(store->FlushFrame());
     EXPECT_FALSE(store->HasPendingChanges());
     EXPECT_TRUE(capture.Contains("works again"));
@@ -262,6 +277,39 @@ TEST_F(PreferenceStoreTest, AFailedWriteIsLoggedOnceAndTheChangesAreWrittenLater
     auto reopened = OpenStore();
     EXPECT_EQ(reopened->GetInt("during"), 2);
     EXPECT_FALSE(reopened->HasKey("before"));
+}
+
+TEST_F(PreferenceStoreTest, ChangesGatheredWhileWritesFailCommitInTheirOrder) {
+    auto store = OpenStore();
+    store->SetInt("old", 1);
+    ASSERT_TRUE(store->Save());
+
+    WriteLock other(file_);
+    LogCapture capture;
+    // Kept from the failed write, then emptied by a DeleteAll, then more on top of it.
+    store->SetInt("first", 1);
+    EXPECT_FALSE(store->FlushFrame());
+    store->DeleteAll();
+    store->SetString("second", "two");
+    EXPECT_FALSE(store->Save());
+    store->SetInt("second.int", 2);
+    store->DeleteKey("second.int");
+    store->SetFloat("third", 3.0f);
+    EXPECT_FALSE(store->FlushFrame());
+    other.Release();
+    store->SetInt("fourth", 4);
+    EXPECT_TRUE(store->Save());
+    EXPECT_EQ(capture.Count(LogType::Error), 1);
+
+    store.reset();
+    auto reopened = OpenStore();
+    EXPECT_FALSE(reopened->HasKey("old"));
+    EXPECT_FALSE(reopened->HasKey("first"));
+    EXPECT_FALSE(reopened->HasKey("second.int"));
+    EXPECT_EQ(reopened->GetString("second"), "two");
+    EXPECT_EQ(reopened->GetFloat("third"), 3.0f);
+    EXPECT_EQ(reopened->GetInt("fourth"), 4);
+    EXPECT_EQ(reopened->KeyCount(), 3u);
 }
 
 TEST_F(PreferenceStoreTest, OversizedTextIsRefusedWithAnError) {
