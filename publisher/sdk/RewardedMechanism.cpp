@@ -1,10 +1,8 @@
 #include "publisher/sdk/RewardedMechanism.h"
 
 #include "engine/loop/Time.h"
-#include "engine/text/Culture.h"
 #include "engine/types/Types.h"
-#include "publisher/core/firebase/FirebaseRemoteConfig.h"
-#include "publisher/core/services/Core.h"
+#include "publisher/sdk/CpMechanismSettings.h"
 #include "publisher/sdk/IAdsProvider.h"
 
 ENGINE_REGISTER(Vandrel::Lumbra::RewardedMechanism, engine::Component);
@@ -23,34 +21,16 @@ float Now() { return engine::Time::realtimeSinceStartup(); }
 // ---- Start and configuration --------------------------------------------------------------------
 
 void RewardedMechanism::Initialize() {
-    if (auto* remote = Mirelo::Core::GetService<Mirelo::IFirebaseRemoteConfigService>()) {
-        if (remote->IsRemoteConfigLoaded()) GetConfiguration();
-        remoteLoaded_ = remote->RemoteConfigLoadingSucceeded().Add(this, [this](const Mirelo::RemoteConfigValues&) {
-            GetConfiguration();
-        });
-    }
-    coreStopping_ = Mirelo::Core::WillDeinitialize().Add(this, [this] { DeinitializeCrossPromo(); });
+    CpMechanismSettings::Hook(this, [this] { GetConfiguration(); }, [this] { DeinitializeCrossPromo(); }, remoteLoaded_,
+                              coreStopping_);
 }
 
 void RewardedMechanism::GetConfiguration() {
-    if (CrossPromoAds::GetParameter("CpRewardedPossibleFirst") == "TRUE") firstNonCPFired = true;
-    if (std::string text = CrossPromoAds::GetParameter("QuentaRewardedInterval"); !text.empty()) {
-        cpRewardedInterval = CrossPromoAds::ParseInt(text).value_or(0);
-    }
-    if (std::string text = CrossPromoAds::GetParameter("QuentaRewardedMaxNumber"); !text.empty()) {
-        cpRewardedMaxNumber = CrossPromoAds::ParseInt(text).value_or(-1);
-    }
-    if (engine::ToUpper(CrossPromoAds::GetParameter("CpRewardedAvailabilityCheck"), engine::Culture::Invariant()) == "FALSE") {
-        cpAvailabilityCheck = false;
-    }
-    if (std::string text = CrossPromoAds::GetParameter("CpRewardedPreFillDelay"); !text.empty()) {
-        if (auto delay = CrossPromoAds::ParseFloat(text)) {
-            cpPreFillDelay = *delay;
-            cpDelayIsOn = mediationStartTime > 0.0f && cpPreFillDelay > 0.0f;
-        } else {
-            cpPreFillDelay = -1.0f;
-        }
-    }
+    static const CpMechanismKeys keys("Rewarded");
+    CpMechanismSettings::Read(keys,
+                              {firstNonCPFired, cpRewardedInterval, cpRewardedMaxNumber, cpAvailabilityCheck,
+                               cpPreFillDelay, mediationStartTime, cpDelayIsOn},
+                              UnparsableDelay::KeepsSwitch);
     if (cpRewardedInterval >= 0 && !cpRewarded) LoadCpRewarded();
 }
 
@@ -84,10 +64,7 @@ void RewardedMechanism::Unbind() {
 void RewardedMechanism::OnDestroyed() {
     Unbind();
     DestroyCpRewarded();
-    if (auto* remote = Mirelo::Core::GetService<Mirelo::IFirebaseRemoteConfigService>()) {
-        remote->RemoteConfigLoadingSucceeded().Remove(remoteLoaded_);
-    }
-    Mirelo::Core::WillDeinitialize().Remove(coreStopping_);
+    CpMechanismSettings::Unhook(remoteLoaded_, coreStopping_);
 }
 
 // ---- Cross-promotion video ----------------------------------------------------------------------
