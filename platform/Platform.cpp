@@ -33,6 +33,7 @@ Platform::Platform(engine::JsonNode settings)
       packages_(std::make_shared<LocalPackageManager>(settings_)),
       locale_(std::make_shared<DeviceLocale>(settings_)),
       mediation_(std::make_shared<LocalMediationSdk>(dispatcher_, settings_)),
+      attribution_(std::make_shared<LocalAttributionSdk>(dispatcher_, settings_)),
       notifications_(std::make_shared<LocalNotificationService>(settings_)),
       social_(std::make_shared<LocalSocialSdk>(dispatcher_, settings_)),
       crossPromotion_(std::make_shared<CrossPromotionViews>(dispatcher_, settings_)) {}
@@ -85,6 +86,7 @@ void Platform::SetCallbackThread(CallbackThread thread) {
     analytics_->SetCallbackThread(thread);
     consent_->SetCallbackThread(thread);
     advertisingId_->SetCallbackThread(thread);
+    attribution_->SetCallbackThread(thread);
 }
 
 ScopedPlatform::ScopedPlatform(const engine::JsonNode& overrides, bool manualClock) {
