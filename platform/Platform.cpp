@@ -17,6 +17,15 @@ std::mutex& CurrentMutex() {
 }
 
 std::unique_ptr<Platform>& CurrentSlot() {
+    // A platform still installed at exit ends with this slot and uninstalls itself from the
+    // browser and the Java bridge. Their registries are touched first, so that they are made
+    // before the slot and therefore end after it.
+    static const bool registriesFirst = [] {
+        (void)engine::Browser::openedUrls();
+        (void)engine::JavaBridge::IsRegistered("");
+        return true;
+    }();
+    (void)registriesFirst;
     static std::unique_ptr<Platform> current;
     return current;
 }

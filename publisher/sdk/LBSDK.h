@@ -15,9 +15,10 @@
 // tracker and the flags; once the publisher's core is up, CheckAndInitProviders makes the
 // attribution provider and the banner mechanism and starts the wait before mediated ads: for
 // remote configuration when the property list asks for it, for the deep link in the first
-// session, and for attribution conversion data whenever "wait_for_deeplink" is "TRUE" (at most
-// the deep-link wait when no attribution service runs). InitAds then makes the adapter,
-// binds its events and starts it. Main thread only.
+// session, and for attribution conversion data whenever "wait_for_deeplink" is "TRUE" (for one
+// more deep-link wait at most, and for none beyond the first session's when no attribution
+// service runs). InitAds then makes the adapter, binds its events and starts it. Main thread
+// only.
 
 #include <map>
 #include <memory>
@@ -116,7 +117,7 @@ public:
     static void ShowFPSCounter(float x, float y);
     static void HideFPSCounter();
     static bool HasConversionData();
-    // Null unless HasConversionData.
+    // Null until conversion data itself arrived (a failure report gives none).
     static const ConversionDataMap* ConversionData();
 
     // Whether a banner occupies the slot now (for status displays).
