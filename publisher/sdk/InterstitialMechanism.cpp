@@ -121,9 +121,13 @@ bool InterstitialMechanism::IsCpInterstitialAllowed() { return CapAllows() && Is
 
 // ---- Outcomes -----------------------------------------------------------------------------------
 
-void InterstitialMechanism::OnInterstitialDisplay(const std::string& placement) { InterstitialDisplayEvent.Invoke(placement); }
+void InterstitialMechanism::OnInterstitialDisplay(const std::string& placement) {
+    lastShownOrigin = AdOrigin::Mediated;
+    InterstitialDisplayEvent.Invoke(placement);
+}
 
 void InterstitialMechanism::OnCpInterstitialDisplay() {
+    lastShownOrigin = AdOrigin::CrossPromotion;
     // A path that did not step the banner aside first still gets a clear screen.
     if (BannerMechanism::BannerOnScreen()) {
         LBSDK::HideBanner();

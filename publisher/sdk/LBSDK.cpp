@@ -449,6 +449,18 @@ bool LBSDK::IsBannerVisible() {
     return sdk && sdk->bannerMechanism && sdk->bannerObject_ && sdk->bannerMechanism->IsBannerVisible();
 }
 
+AdOrigin LBSDK::LastInterstitialOrigin() {
+    LBSDK* sdk = wasDestroyed_ ? nullptr : instance_.Get();
+    if (!sdk || !sdk->interstitialMechanism || !sdk->interstitialObject_) return AdOrigin::None;
+    return sdk->interstitialMechanism->lastShownOrigin;
+}
+
+AdOrigin LBSDK::LastRewardedOrigin() {
+    LBSDK* sdk = wasDestroyed_ ? nullptr : instance_.Get();
+    if (!sdk || !sdk->rewardedMechanism || !sdk->rewardedObject_) return AdOrigin::None;
+    return sdk->rewardedMechanism->lastShownOrigin;
+}
+
 bool LBSDK::IsInterstitialReady(const std::string& placement) {
     CheckIfConsentDefined();
     LBSDK* sdk = Instance();

@@ -31,6 +31,7 @@
 #include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 #include "publisher/core/consent/Consent.h"
+#include "publisher/sdk/AdMechanisms.h"
 #include "publisher/sdk/AppsFlyerProvider.h"
 
 namespace engine {
@@ -45,9 +46,6 @@ namespace Vandrel::Lumbra {
 
 class AnalyticsTracker;
 class IAdsProvider;
-class IBannerMechanism;
-class IInterstitialMechanism;
-class IRewardedMechanism;
 
 struct LBSDKVersion {
     static constexpr const char* Version = "1.58.1";
@@ -122,6 +120,10 @@ public:
 
     // Whether a banner occupies the slot now (for status displays).
     static bool IsBannerVisible();
+    // Where the last interstitial and the last rewarded video shown came from (for status
+    // displays); None before the first, and without a facade.
+    static AdOrigin LastInterstitialOrigin();
+    static AdOrigin LastRewardedOrigin();
 
     // Reads a property list (XML) into its root dictionary's text values; none when the text
     // is not a property list with a dictionary at its root.

@@ -41,7 +41,10 @@ void RewardedMechanism::SetAdsProvider(IAdsProvider* provider) {
     provider_ = provider;
     providerAlive_ = engine::ObjectRef(dynamic_cast<engine::Object*>(provider));
     cached_ = provider->VideoCachedSuccessfulEvent().Add(this, [this] { OnVideoCachedSuccessfulEvent(); });
-    display_ = provider->VideoDisplayEvent().Add(this, [this](const std::string& placement) { OnVideoDisplayEvent(placement); });
+    display_ = provider->VideoDisplayEvent().Add(this, [this](const std::string& placement) {
+        lastShownOrigin = AdOrigin::Mediated;
+        OnVideoDisplayEvent(placement);
+    });
     success_ = provider->VideoSuccessEvent().Add(this, [this] { OnVideoSuccessEvent(); });
     fail_ = provider->VideoFailEvent().Add(this, [this](const std::string& placement) { OnVideoFailEvent(placement); });
     canceled_ = provider->VideoCanceledEvent().Add(this, [this] { OnVideoCanceledEvent(); });
@@ -91,7 +94,9 @@ void RewardedMechanism::LoadCpRewarded() {
         if (self) OnVideoClickEvent();
     });
     cpSubscriptions_.shown = ad->AddShown([this, self] {
-        if (self) OnVideoDisplayEvent(lastPlacement);
+        if (!self) return;
+        lastShownOrigin = AdOrigin::CrossPromotion;
+        OnVideoDisplayEvent(lastPlacement);
     });
     cpSubscriptions_.hidden = ad->AddHidden([this, self, weak] {
         if (self) StartRoutine(CpHidden(weak.lock()));
