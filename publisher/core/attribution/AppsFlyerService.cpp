@@ -147,7 +147,7 @@ void AppsFlyerListener::didReceivePurchaseRevenueError(const std::string& error)
 
 // ---- 3. Start and stop --------------------------------------------------------------------------
 
-AppsFlyerService::~AppsFlyerService() { UnsubscribeFromConsent(); }
+AppsFlyerService::~AppsFlyerService() { *alive_ = false; }
 
 platform::LocalAttributionSdk& AppsFlyerService::Sdk() const {
     if (!sdk_) sdk_ = platform::Platform::Current().attributionShared();
@@ -161,8 +161,13 @@ void AppsFlyerService::OnInitialize() {
     if (!configNode_) configNode_ = std::make_shared<AppsFlyerConfigNode>();
 
     AppsFlyerListener& listener = Listener();
-    conversionSuccess_ = listener.ConversionDataSuccess.Add([this](const std::string& text) { OnConversionDataSuccess(text); });
-    conversionFail_ = listener.ConversionDataFail.Add([this](const std::string& error) { OnConversionDataFail(error); });
+    // The listener outlives this service; a service that went without a stop is not called.
+    conversionSuccess_ = listener.ConversionDataSuccess.Add([this, alive = alive_](const std::string& text) {
+        if (*alive) OnConversionDataSuccess(text);
+    });
+    conversionFail_ = listener.ConversionDataFail.Add([this, alive = alive_](const std::string& error) {
+        if (*alive) OnConversionDataFail(error);
+    });
 
     // The SDK calls the listener by name from wherever it runs; the call goes on on the main
     // thread, and nowhere once the listener is gone.
@@ -229,7 +234,9 @@ void AppsFlyerService::StartAttributionProvider() {
             Log::InfoFormat("{0} :: {1} :: waiting for every consent to be answered", ServiceName,
                             "StartAttributionProvider");
             waitingForConsent_ = true;
-            consentChanged_ = consent->ConsentChanged().Add([this](ConsentType) { OnConsentChanged(); });
+            consentChanged_ = consent->ConsentChanged().Add([this, alive = alive_](ConsentType) {
+                if (*alive) OnConsentChanged();
+            });
         }
         return;
     }

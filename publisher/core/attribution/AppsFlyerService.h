@@ -145,6 +145,8 @@ private:
     ConversionStatus conversionDataStatus_ = ConversionStatus::Unspecified;
     bool waitingForConsent_ = false;
     engine::Subscription consentChanged_, conversionSuccess_, conversionFail_;
+    // Cleared when the service goes, for handlers left behind by a service that was not stopped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace Mirelo

@@ -134,6 +134,18 @@ TEST_F(AppsFlyerServiceTest, ALaterAnswerStartsTheWaitingSdk) {
     EXPECT_EQ(startedEvents, 1);
 }
 
+// A build that names its players itself starts the SDK only once the game gives the id, and
+// that id stays the customer id.
+TEST_F(AppsFlyerServiceTest, WithACustomUserIdRequiredTheSdkWaitsForIt) {
+    Stand().consent().SetAnswer(LegalTemplate, platform::ConsentAnswer::Granted);
+    Start(R"("startRequiresCustomUserId": true)");
+    Run(1.0);
+    EXPECT_EQ(Sdk().CountCalls("Start"), 0u);
+    service->SetCustomUserId("player-1");
+    EXPECT_EQ(Sdk().CountCalls("Start"), 1u);
+    EXPECT_EQ(Sdk().CustomerUserId(), "player-1");
+}
+
 struct ConversionCase {
     const char* name;
     const char* text;         // the SDK's conversion text; null for a failure report
