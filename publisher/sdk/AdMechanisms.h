@@ -25,6 +25,11 @@ class IAdsProvider;
 
 // ---- 1. Interfaces ------------------------------------------------------------------------------
 
+// Where a shown full-screen ad came from.
+enum class AdOrigin { None, Mediated, CrossPromotion };
+// "none", "mediated", "cross-promotion".
+const char* AdOriginName(AdOrigin origin);
+
 class IInterstitialMechanism {
 public:
     virtual ~IInterstitialMechanism() = default;
@@ -32,6 +37,9 @@ public:
     virtual void SetAdsProvider(IAdsProvider* provider) = 0;
     virtual bool IsInterstitialReady(const std::string& placement) = 0;
     virtual void ShowInterstitial(const std::string& placement) = 0;
+
+    // Set as each interstitial shows.
+    AdOrigin lastShownOrigin = AdOrigin::None;
 
     engine::Event<> InterstitialCloseEvent;
     engine::Event<const std::string&> InterstitialDisplayEvent;
@@ -48,6 +56,9 @@ public:
     virtual bool IsRewardedReady(const std::string& placement, bool withCP) = 0;
     virtual void ShowRewarded(const std::string& placement) = 0;
     virtual bool IsRewardedShowed() = 0;
+
+    // Set as each video shows.
+    AdOrigin lastShownOrigin = AdOrigin::None;
 
     engine::Event<> VideoCachedSuccessfulEvent;
     engine::Event<> VideoCanceledEvent;

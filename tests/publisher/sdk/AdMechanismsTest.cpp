@@ -287,6 +287,38 @@ TEST_F(AdMechanismsTest, ACrossPromotionCloseWithoutRewardCancelsAndAFailedShowF
     EXPECT_EQ(outcomes.back(), "fail x");
 }
 
+// Each mechanism remembers where the ad it last showed came from, as it shows.
+TEST_F(AdMechanismsTest, EachMechanismTellsWhetherItsLastAdWasMediatedOrCrossPromotion) {
+    remote = {{"QuentaInterstitialInterval", "2"}, {"QuentaRewardedInterval", "2"},
+              {"CpInterstitialPossibleFirst", "TRUE"}, {"CpRewardedPossibleFirst", "TRUE"}};
+    auto* interstitial = object->AddComponent<InterstitialMechanism>();
+    auto* rewarded = engine::SceneObject::Create("RewardedMechanism")->AddComponent<RewardedMechanism>();
+    interstitial->SetAdsProvider(provider);
+    rewarded->SetAdsProvider(provider);
+    interstitial->GetConfiguration();
+    rewarded->GetConfiguration();
+    EXPECT_EQ(interstitial->lastShownOrigin, AdOrigin::None);
+    EXPECT_EQ(rewarded->lastShownOrigin, AdOrigin::None);
+
+    std::vector<std::string> seen;
+    interstitial->ShowInterstitial("level_end");
+    provider->interstitialDisplay.Invoke("level_end");
+    seen.push_back(AdOriginName(interstitial->lastShownOrigin));
+    provider->endOfAd.Invoke();
+    interstitial->ShowInterstitial("level_end");
+    FakeAd::Raise(dynamic_cast<FakeAd&>(*interstitial->cpInterstitial).shown);
+    seen.push_back(AdOriginName(interstitial->lastShownOrigin));
+
+    rewarded->ShowRewarded("revive");
+    provider->videoDisplay.Invoke("revive");
+    seen.push_back(AdOriginName(rewarded->lastShownOrigin));
+    rewarded->ShowRewarded("revive");
+    FakeAd::Raise(dynamic_cast<FakeAd&>(*rewarded->cpRewarded).shown);
+    seen.push_back(AdOriginName(rewarded->lastShownOrigin));
+    EXPECT_EQ(seen, (std::vector<std::string>{"mediated", "cross-promotion", "mediated", "cross-promotion"}));
+    engine::DestroyImmediate(rewarded->sceneObject());
+}
+
 // ---- The first-ad rule and the pre-fill delay ---------------------------------------------------
 
 TEST_F(AdMechanismsTest, ThePreFillDelayCountsFromTheAdapterForVideosAndFromOneSecondForInterstitials) {
