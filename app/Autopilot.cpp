@@ -25,6 +25,7 @@
 #include "game/UIHudTimer.h"
 #include "game/UILevelCompleteScreen.h"
 #include "game/UIReviveScreen.h"
+#include "platform/Platform.h"
 
 namespace hole {
 
@@ -131,6 +132,13 @@ bool Autopilot::TapWhenUp(engine::UIButton* button) {
 
 void Autopilot::BeforeFrame() {
     if (!input_.IsIdle()) return;  // a tap of the last frame is still being played
+    if (platform::LocalConsentPlatform& consent = platform::Platform::Current().consent(); consent.IsDialogOpen()) {
+        if (++consentFrames_ >= kConsentReadFrames && consent.AnswerDialog(/*grantAll=*/true)) {
+            out_ << "autopilot: consent dialog answered, every service granted\n";
+            consentFrames_ = 0;
+        }
+        return;
+    }
     if (waitFrames_ > 0) {
         --waitFrames_;
         return;

@@ -236,8 +236,8 @@ void Host::PrintStatus(std::int64_t frame) {
     std::snprintf(line, sizeof line, "[t=%.1fs] frame %lld, %zu objects", engine::Time::timeAsDouble(),
                   static_cast<long long>(frame), SceneObjectCount());
     out_ << line << ", " << GameStatusLine() << ", " << Tavik::Core::GameServices::StatusText() << ", last interstitial "
-         << Vandrel::Lumbra::AdOriginName(Vandrel::Lumbra::LBSDK::LastInterstitialOrigin()) << ", last rewarded "
-         << Vandrel::Lumbra::AdOriginName(Vandrel::Lumbra::LBSDK::LastRewardedOrigin()) << ", attribution "
+         << Vandrel::Lumbra::AdOriginName(Vandrel::Lumbra::LBSDK::InterstitialOrigins().last) << ", last rewarded "
+         << Vandrel::Lumbra::AdOriginName(Vandrel::Lumbra::LBSDK::RewardedOrigins().last) << ", attribution "
          << AttributionState();
     if (SatsAPI::instance) out_ << ", sats " << static_cast<long long>(std::floor(SatsAPI::SatsBalance()));
     out_ << '\n' << std::flush;

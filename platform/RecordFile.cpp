@@ -6,7 +6,7 @@
 
 #include "engine/log/Debug.h"
 #include "engine/resources/Files.h"
-#include "engine/types/DateTime.h"
+#include "engine/loop/DateTime.h"
 
 namespace platform {
 

@@ -30,6 +30,19 @@ enum class AdOrigin { None, Mediated, CrossPromotion };
 // "none", "mediated", "cross-promotion".
 const char* AdOriginName(AdOrigin origin);
 
+// The origins of the full-screen ads a mechanism has shown: the last one and how many of each.
+struct AdOriginTally {
+    AdOrigin last = AdOrigin::None;
+    int mediated = 0;
+    int crossPromotion = 0;
+
+    void Count(AdOrigin origin) {
+        last = origin;
+        if (origin == AdOrigin::Mediated) ++mediated;
+        if (origin == AdOrigin::CrossPromotion) ++crossPromotion;
+    }
+};
+
 class IInterstitialMechanism {
 public:
     virtual ~IInterstitialMechanism() = default;
@@ -38,8 +51,8 @@ public:
     virtual bool IsInterstitialReady(const std::string& placement) = 0;
     virtual void ShowInterstitial(const std::string& placement) = 0;
 
-    // Set as each interstitial shows.
-    AdOrigin lastShownOrigin = AdOrigin::None;
+    // Counted as each interstitial shows.
+    AdOriginTally shownOrigins;
 
     engine::Event<> InterstitialCloseEvent;
     engine::Event<const std::string&> InterstitialDisplayEvent;
@@ -57,8 +70,8 @@ public:
     virtual void ShowRewarded(const std::string& placement) = 0;
     virtual bool IsRewardedShowed() = 0;
 
-    // Set as each video shows.
-    AdOrigin lastShownOrigin = AdOrigin::None;
+    // Counted as each video shows.
+    AdOriginTally shownOrigins;
 
     engine::Event<> VideoCachedSuccessfulEvent;
     engine::Event<> VideoCanceledEvent;

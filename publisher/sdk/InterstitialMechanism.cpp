@@ -122,12 +122,12 @@ bool InterstitialMechanism::IsCpInterstitialAllowed() { return CapAllows() && Is
 // ---- Outcomes -----------------------------------------------------------------------------------
 
 void InterstitialMechanism::OnInterstitialDisplay(const std::string& placement) {
-    lastShownOrigin = AdOrigin::Mediated;
+    shownOrigins.Count(AdOrigin::Mediated);
     InterstitialDisplayEvent.Invoke(placement);
 }
 
 void InterstitialMechanism::OnCpInterstitialDisplay() {
-    lastShownOrigin = AdOrigin::CrossPromotion;
+    shownOrigins.Count(AdOrigin::CrossPromotion);
     // A path that did not step the banner aside first still gets a clear screen.
     if (BannerMechanism::BannerOnScreen()) {
         LBSDK::HideBanner();

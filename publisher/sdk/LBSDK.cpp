@@ -449,16 +449,16 @@ bool LBSDK::IsBannerVisible() {
     return sdk && sdk->bannerMechanism && sdk->bannerObject_ && sdk->bannerMechanism->IsBannerVisible();
 }
 
-AdOrigin LBSDK::LastInterstitialOrigin() {
+AdOriginTally LBSDK::InterstitialOrigins() {
     LBSDK* sdk = wasDestroyed_ ? nullptr : instance_.Get();
-    if (!sdk || !sdk->interstitialMechanism || !sdk->interstitialObject_) return AdOrigin::None;
-    return sdk->interstitialMechanism->lastShownOrigin;
+    if (!sdk || !sdk->interstitialMechanism || !sdk->interstitialObject_) return {};
+    return sdk->interstitialMechanism->shownOrigins;
 }
 
-AdOrigin LBSDK::LastRewardedOrigin() {
+AdOriginTally LBSDK::RewardedOrigins() {
     LBSDK* sdk = wasDestroyed_ ? nullptr : instance_.Get();
-    if (!sdk || !sdk->rewardedMechanism || !sdk->rewardedObject_) return AdOrigin::None;
-    return sdk->rewardedMechanism->lastShownOrigin;
+    if (!sdk || !sdk->rewardedMechanism || !sdk->rewardedObject_) return {};
+    return sdk->rewardedMechanism->shownOrigins;
 }
 
 bool LBSDK::IsInterstitialReady(const std::string& placement) {

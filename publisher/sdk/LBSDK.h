@@ -120,10 +120,10 @@ public:
 
     // Whether a banner occupies the slot now (for status displays).
     static bool IsBannerVisible();
-    // Where the last interstitial and the last rewarded video shown came from (for status
-    // displays); None before the first, and without a facade.
-    static AdOrigin LastInterstitialOrigin();
-    static AdOrigin LastRewardedOrigin();
+    // Where the interstitials and rewarded videos shown came from, the last one and how many of
+    // each (for status displays); nothing shown before the first, and without a facade.
+    static AdOriginTally InterstitialOrigins();
+    static AdOriginTally RewardedOrigins();
 
     // Reads a property list (XML) into its root dictionary's text values; none when the text
     // is not a property list with a dictionary at its root.

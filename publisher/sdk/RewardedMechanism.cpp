@@ -42,7 +42,7 @@ void RewardedMechanism::SetAdsProvider(IAdsProvider* provider) {
     providerAlive_ = engine::ObjectRef(dynamic_cast<engine::Object*>(provider));
     cached_ = provider->VideoCachedSuccessfulEvent().Add(this, [this] { OnVideoCachedSuccessfulEvent(); });
     display_ = provider->VideoDisplayEvent().Add(this, [this](const std::string& placement) {
-        lastShownOrigin = AdOrigin::Mediated;
+        shownOrigins.Count(AdOrigin::Mediated);
         OnVideoDisplayEvent(placement);
     });
     success_ = provider->VideoSuccessEvent().Add(this, [this] { OnVideoSuccessEvent(); });
@@ -95,7 +95,7 @@ void RewardedMechanism::LoadCpRewarded() {
     });
     cpSubscriptions_.shown = ad->AddShown([this, self] {
         if (!self) return;
-        lastShownOrigin = AdOrigin::CrossPromotion;
+        shownOrigins.Count(AdOrigin::CrossPromotion);
         OnVideoDisplayEvent(lastPlacement);
     });
     cpSubscriptions_.hidden = ad->AddHidden([this, self, weak] {

@@ -13,7 +13,7 @@
 #include <exception>
 #include <utility>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Ref.h"
 #include "engine/resources/Application.h"

@@ -297,25 +297,29 @@ TEST_F(AdMechanismsTest, EachMechanismTellsWhetherItsLastAdWasMediatedOrCrossPro
     rewarded->SetAdsProvider(provider);
     interstitial->GetConfiguration();
     rewarded->GetConfiguration();
-    EXPECT_EQ(interstitial->lastShownOrigin, AdOrigin::None);
-    EXPECT_EQ(rewarded->lastShownOrigin, AdOrigin::None);
+    EXPECT_EQ(interstitial->shownOrigins.last, AdOrigin::None);
+    EXPECT_EQ(rewarded->shownOrigins.last, AdOrigin::None);
 
     std::vector<std::string> seen;
     interstitial->ShowInterstitial("level_end");
     provider->interstitialDisplay.Invoke("level_end");
-    seen.push_back(AdOriginName(interstitial->lastShownOrigin));
+    seen.push_back(AdOriginName(interstitial->shownOrigins.last));
     provider->endOfAd.Invoke();
     interstitial->ShowInterstitial("level_end");
     FakeAd::Raise(dynamic_cast<FakeAd&>(*interstitial->cpInterstitial).shown);
-    seen.push_back(AdOriginName(interstitial->lastShownOrigin));
+    seen.push_back(AdOriginName(interstitial->shownOrigins.last));
 
     rewarded->ShowRewarded("revive");
     provider->videoDisplay.Invoke("revive");
-    seen.push_back(AdOriginName(rewarded->lastShownOrigin));
+    seen.push_back(AdOriginName(rewarded->shownOrigins.last));
     rewarded->ShowRewarded("revive");
     FakeAd::Raise(dynamic_cast<FakeAd&>(*rewarded->cpRewarded).shown);
-    seen.push_back(AdOriginName(rewarded->lastShownOrigin));
+    seen.push_back(AdOriginName(rewarded->shownOrigins.last));
     EXPECT_EQ(seen, (std::vector<std::string>{"mediated", "cross-promotion", "mediated", "cross-promotion"}));
+    EXPECT_EQ(interstitial->shownOrigins.mediated, 1);
+    EXPECT_EQ(interstitial->shownOrigins.crossPromotion, 1);
+    EXPECT_EQ(rewarded->shownOrigins.mediated, 1);
+    EXPECT_EQ(rewarded->shownOrigins.crossPromotion, 1);
     engine::DestroyImmediate(rewarded->sceneObject());
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bridge/JavaBridge.h"
+#include "engine/device/JavaBridge.h"
 #include "engine/log/Debug.h"
 #include "engine/resources/Application.h"
 #include "engine/text/Culture.h"
