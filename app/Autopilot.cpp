@@ -143,6 +143,16 @@ void Autopilot::BeforeFrame() {
         --waitFrames_;
         return;
     }
+    platform::CrossPromotionViews& crossPromotion = platform::Platform::Current().crossPromotion();
+    for (platform::CrossPromotionWebView* view : {&crossPromotion.interstitial(), &crossPromotion.rewarded()}) {
+        if (view->CurrentAdId().empty()) continue;
+        const bool rewarded = view == &crossPromotion.rewarded();
+        if (++crossPromotionFrames_ >= (rewarded ? kRewardedWatchFrames : kInterstitialLookFrames)) {
+            view->CloseByPlayer(/*watchedToEnd=*/rewarded);
+            crossPromotionFrames_ = 0;
+        }
+        return;
+    }
     if (UIReviveScreen* revive = UIReviveScreen::instance.Get(); revive && UIReviveScreen::IsShowing()) {
         engine::UIButton* choice = settings_.watchRevive ? revive->keepPlayingButton.Get() : revive->noThanksButton.Get();
         if (TapWhenUp(choice)) {
