@@ -93,7 +93,10 @@ TEST(HostTest, RunsAgainInTheSameProcessOnTheSameFolder) {
 TEST(HostTest, TheStatusLineShowsTheAttributionState) {
     TempFolder data;
     fs::create_directories(data.path());
-    { std::ofstream(data.path() / "platform.json") << R"({"consent": {"services": {"42vRvlulK96R-F": "granted"}}})"; }
+    {
+        std::ofstream(data.path() / "platform.json")
+            << R"({"consent": {"services": {"42vRvlulK96R-F": "granted", "4aewwI226": "granted"}}})";
+    }
     Outcome o = RunMain({"--fast", "--frames", "180", "--data", data.path().string()});
     EXPECT_EQ(o.exit, 0) << o.err;
     EXPECT_NE(o.out.find("[t=1.0s]"), std::string::npos) << o.out;

@@ -22,6 +22,8 @@ class AppsFlyerServiceTest : public Testing::CoreServicesFixture {
 protected:
     void SetUp() override {
         Stand().consent().SetReplyDelay(0.1);
+        // The mediation's template is answered; the tests ask about the legal one.
+        Stand().consent().SetAnswer("4aewwI226", platform::ConsentAnswer::Granted);
         Stand().advertisingId().SetReplyDelay(0.1);
         Stand().attribution().SetConversionDelay(1.0);
     }
