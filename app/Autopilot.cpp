@@ -25,6 +25,7 @@
 #include "game/UIHudTimer.h"
 #include "game/UILevelCompleteScreen.h"
 #include "game/UIReviveScreen.h"
+#include "platform/Platform.h"
 
 namespace hole {
 
@@ -131,8 +132,25 @@ bool Autopilot::TapWhenUp(engine::UIButton* button) {
 
 void Autopilot::BeforeFrame() {
     if (!input_.IsIdle()) return;  // a tap of the last frame is still being played
+    if (platform::LocalConsentPlatform& consent = platform::Platform::Current().consent(); consent.IsDialogOpen()) {
+        if (++consentFrames_ >= kConsentReadFrames && consent.AnswerDialog(/*grantAll=*/true)) {
+            out_ << "autopilot: consent dialog answered, every service granted\n";
+            consentFrames_ = 0;
+        }
+        return;
+    }
     if (waitFrames_ > 0) {
         --waitFrames_;
+        return;
+    }
+    platform::CrossPromotionViews& crossPromotion = platform::Platform::Current().crossPromotion();
+    for (platform::CrossPromotionWebView* view : {&crossPromotion.interstitial(), &crossPromotion.rewarded()}) {
+        if (view->CurrentAdId().empty()) continue;
+        const bool rewarded = view == &crossPromotion.rewarded();
+        if (++crossPromotionFrames_ >= (rewarded ? kRewardedWatchFrames : kInterstitialLookFrames)) {
+            view->CloseByPlayer(/*watchedToEnd=*/rewarded);
+            crossPromotionFrames_ = 0;
+        }
         return;
     }
     if (UIReviveScreen* revive = UIReviveScreen::instance.Get(); revive && UIReviveScreen::IsShowing()) {

@@ -5,7 +5,9 @@
 // nearest object that fits the hole's opening, and taps the buttons of the revive offer, the
 // level-complete screen, the new-stall screen and the skin offer where they are on the screen.
 // It taps only a button it can see: one that lies on top under its middle. It never calls game
-// code to move, win or collect.
+// code to move, win or collect. The consent platform's dialog covers the game until answered:
+// the autopilot reads it for a second and accepts every service. A cross-promotion interstitial
+// or rewarded video covers the game too, until the player closes it.
 //
 // It prints one line for every round that ends (level, result, objects swallowed of total,
 // money, time left, revive used, reward taken, and the digest of the world when it ended).
@@ -21,6 +23,7 @@
 #include "engine/core/Ref.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/math/Vector2.h"
+#include "publisher/sdk/AdMechanisms.h"
 
 namespace engine {
 class UIButton;
@@ -101,6 +104,16 @@ private:
     std::string claimed_;
     bool selectTapped_ = false;
     static constexpr int kErrandFrameBudget = 600;
+    // The ads' origins counted at the last round's line.
+    Vandrel::Lumbra::AdOriginTally interstitialsSeen_, rewardedSeen_;
+    // Frames the consent dialog has been open without an answer.
+    int consentFrames_ = 0;
+    static constexpr int kConsentReadFrames = 60;
+    // Frames a cross-promotion ad has been on screen: an interstitial is closed after two
+    // seconds, a rewarded video after it played its five seconds.
+    int crossPromotionFrames_ = 0;
+    static constexpr int kInterstitialLookFrames = 120;
+    static constexpr int kRewardedWatchFrames = 300;
     int roundsFinished_ = 0;
     int roundsWon_ = 0;
     engine::Subscription complete_, reset_, gameplay_;

@@ -3,6 +3,7 @@
 // Everything goes through taps on the buttons a player sees.
 
 #include <cctype>
+#include <cstdio>
 #include <ostream>
 
 #include "app/Autopilot.h"
@@ -18,6 +19,7 @@
 #include "game/UIEndScreen.h"
 #include "game/UISkinShopScreen.h"
 #include "game/UISkinUnlockScreen.h"
+#include "publisher/sdk/LBSDK.h"
 #include "services/AdManager.h"
 
 namespace hole {
@@ -193,7 +195,18 @@ bool Autopilot::BuyWhatItCan() {
 
 void Autopilot::WriteRoundLine() {
     std::string bought = claimed_.empty() ? bought_ : bought_ == "nothing" ? claimed_ : claimed_ + " and " + bought_;
-    out_ << line_ << ", reward " << reward_ << ", bought " << bought << ", hash " << hash_ << '\n' << std::flush;
+    // The full-screen ads shown since the last round's line, by where they came from.
+    const Vandrel::Lumbra::AdOriginTally interstitials = Vandrel::Lumbra::LBSDK::InterstitialOrigins();
+    const Vandrel::Lumbra::AdOriginTally rewarded = Vandrel::Lumbra::LBSDK::RewardedOrigins();
+    char ads[160];
+    std::snprintf(ads, sizeof ads, "interstitials %d mediated/%d cross-promotion, rewarded %d mediated/%d cross-promotion",
+                  interstitials.mediated - interstitialsSeen_.mediated,
+                  interstitials.crossPromotion - interstitialsSeen_.crossPromotion,
+                  rewarded.mediated - rewardedSeen_.mediated, rewarded.crossPromotion - rewardedSeen_.crossPromotion);
+    interstitialsSeen_ = interstitials;
+    rewardedSeen_ = rewarded;
+    out_ << line_ << ", reward " << reward_ << ", bought " << bought << ", ads: " << ads << ", hash " << hash_ << '\n'
+         << std::flush;
     claimed_.clear();
     ++roundsFinished_;
     errandsPending_ = false;

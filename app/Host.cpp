@@ -33,10 +33,13 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
 #include "platform/Platform.h"
+#include "publisher/core/attribution/IAttributionService.h"
+#include "publisher/core/consent/IConsentService.h"
 #include "publisher/core/metadata/SystemLocaleProvider.h"
 #include "publisher/core/services/Core.h"
 #include "publisher/crosspromo/QuentaConfigNode.h"
 #include "publisher/core/threading/ThreadUtility.h"
+#include "publisher/sdk/LBSDK.h"
 #include "rewards/SatsAPI.h"
 #include "services/GameServices.h"
 
@@ -210,13 +213,32 @@ std::size_t SceneObjectCount() {
     return engine::CountObjectsOfType<engine::SceneObject>(/*includeInactive=*/true);
 }
 
+// Where the install's attribution stands: "off" without the service, "waiting for consent"
+// until every consent is answered, then the conversion data "pending", "received" or "failed".
+std::string AttributionState() {
+    auto* attribution = Mirelo::Core::GetService<Mirelo::IAttributionService>();
+    if (!attribution) return "off";
+    if (!attribution->IsAttributionProviderStarted()) {
+        auto* consent = Mirelo::Core::GetService<Mirelo::IConsentService>();
+        return consent && consent->DidAnswerConsent(Mirelo::ConsentType::All) ? "not started" : "waiting for consent";
+    }
+    switch (attribution->ConversionDataStatus()) {
+        case Mirelo::ConversionStatus::Received: return "conversion data received";
+        case Mirelo::ConversionStatus::Failed: return "conversion data failed";
+        default: return "conversion data pending";
+    }
+}
+
 }  // namespace
 
 void Host::PrintStatus(std::int64_t frame) {
     char line[96];
     std::snprintf(line, sizeof line, "[t=%.1fs] frame %lld, %zu objects", engine::Time::timeAsDouble(),
                   static_cast<long long>(frame), SceneObjectCount());
-    out_ << line << ", " << GameStatusLine() << ", " << Tavik::Core::GameServices::StatusText();
+    out_ << line << ", " << GameStatusLine() << ", " << Tavik::Core::GameServices::StatusText() << ", last interstitial "
+         << Vandrel::Lumbra::AdOriginName(Vandrel::Lumbra::LBSDK::InterstitialOrigins().last) << ", last rewarded "
+         << Vandrel::Lumbra::AdOriginName(Vandrel::Lumbra::LBSDK::RewardedOrigins().last) << ", attribution "
+         << AttributionState();
     if (SatsAPI::instance) out_ << ", sats " << static_cast<long long>(std::floor(SatsAPI::SatsBalance()));
     out_ << '\n' << std::flush;
 }

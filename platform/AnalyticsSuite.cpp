@@ -7,16 +7,13 @@
 //   4. Crash reporting
 //   5. Scripting and records
 
-#include <cstdio>
-#include <fstream>
-
 #include "engine/core/Guid.h"
 #include "engine/log/Debug.h"
 #include "engine/resources/Application.h"
 #include "engine/resources/Files.h"
-#include "engine/loop/DateTime.h"
 #include "platform/Masking.h"
 #include "platform/PlatformSettings.h"
+#include "platform/RecordFile.h"
 
 namespace platform {
 
@@ -25,25 +22,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kMaxRemoteConfigBytes = 4u * 1024u * 1024u;
-
-CallbackThread ReadThread(const engine::JsonNode& section, CallbackThread fallback, std::string_view what) {
-    const std::string text = PlatformSettings::Text(section, "callbackThread", "");
-    if (text.empty()) return fallback;
-    auto parsed = ParseCallbackThread(text);
-    if (!parsed.ok()) {
-        engine::Debug::LogWarning("Platform settings, " + std::string(what) + ": " + parsed.error());
-        return fallback;
-    }
-    return parsed.value();
-}
-
-std::string UtcTimestamp() {
-    const engine::DateTime now = engine::DateTime::UtcNow();
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", now.Year(), now.Month(), now.Day(),
-                  now.Hour(), now.Minute(), now.Second(), now.Millisecond());
-    return text;
-}
 
 // The text the suite delivers for a configured value: texts as they are, anything else in
 // its JSON form ("true", "3", "0.25", or a nested object as compact JSON).
@@ -87,8 +65,8 @@ LocalAnalyticsSuite::LocalAnalyticsSuite(std::shared_ptr<CallbackDispatcher> dis
     : dispatcher_(std::move(dispatcher)) {
     const engine::JsonNode analytics = PlatformSettings::Section(settings, "analytics");
     const engine::JsonNode remote = PlatformSettings::Section(settings, "remoteConfig");
-    callbackThread_ = ReadThread(analytics, CallbackThread::Worker, "analytics");
-    remoteThread_ = ReadThread(remote, CallbackThread::Worker, "remoteConfig");
+    callbackThread_ = PlatformSettings::Thread(analytics, CallbackThread::Worker, "analytics");
+    remoteThread_ = PlatformSettings::Thread(remote, CallbackThread::Worker, "remoteConfig");
     appInstanceIdDelay_ = PlatformSettings::Number(analytics, "appInstanceIdDelaySeconds", appInstanceIdDelay_);
     writeFile_ = PlatformSettings::Bool(analytics, "writeFile", true);
     appInstanceId_ = PlatformSettings::Text(analytics, "appInstanceId", "");
@@ -104,22 +82,9 @@ std::filesystem::path LocalAnalyticsSuite::AnalyticsFile() { return engine::Appl
 
 void LocalAnalyticsSuite::Append(std::string_view name, const engine::JsonNode& params) {
     AnalyticsRecord record{UtcTimestamp(), std::string(name), params.is_object() ? params : engine::JsonNode::object()};
-    engine::JsonNode line = engine::JsonNode::object();
-    line["time"] = record.time;
-    line["name"] = record.name;
-    line["params"] = record.params;
     std::lock_guard lock(mutex_);
+    if (writeFile_) AppendRecordLine(AnalyticsFile(), record.time, record.name, record.params, "Analytics stand-in");
     events_.push_back(std::move(record));
-    if (!writeFile_) return;
-    const std::filesystem::path path = AnalyticsFile();
-    std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (!out) {
-        engine::Debug::LogError("Analytics stand-in: cannot append to " + engine::PathToUtf8(path));
-        return;
-    }
-    out << engine::Json::Dump(line) << '\n';
 }
 
 void LocalAnalyticsSuite::LogEvent(std::string_view name, const engine::JsonNode& params) {

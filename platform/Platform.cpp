@@ -17,6 +17,15 @@ std::mutex& CurrentMutex() {
 }
 
 std::unique_ptr<Platform>& CurrentSlot() {
+    // A platform still installed at exit ends with this slot and uninstalls itself from the
+    // browser and the Java bridge. Their registries are touched first, so that they are made
+    // before the slot and therefore end after it.
+    static const bool registriesFirst = [] {
+        (void)engine::Browser::openedUrls();
+        (void)engine::JavaBridge::IsRegistered("");
+        return true;
+    }();
+    (void)registriesFirst;
     static std::unique_ptr<Platform> current;
     return current;
 }
@@ -33,6 +42,7 @@ Platform::Platform(engine::JsonNode settings)
       packages_(std::make_shared<LocalPackageManager>(settings_)),
       locale_(std::make_shared<DeviceLocale>(settings_)),
       mediation_(std::make_shared<LocalMediationSdk>(dispatcher_, settings_)),
+      attribution_(std::make_shared<LocalAttributionSdk>(dispatcher_, settings_)),
       notifications_(std::make_shared<LocalNotificationService>(settings_)),
       social_(std::make_shared<LocalSocialSdk>(dispatcher_, settings_)),
       crossPromotion_(std::make_shared<CrossPromotionViews>(dispatcher_, settings_)) {}
@@ -85,6 +95,7 @@ void Platform::SetCallbackThread(CallbackThread thread) {
     analytics_->SetCallbackThread(thread);
     consent_->SetCallbackThread(thread);
     advertisingId_->SetCallbackThread(thread);
+    attribution_->SetCallbackThread(thread);
 }
 
 ScopedPlatform::ScopedPlatform(const engine::JsonNode& overrides, bool manualClock) {

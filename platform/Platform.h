@@ -14,6 +14,7 @@
 #include "engine/serialization/Json.h"
 #include "platform/AdvertisingIdProvider.h"
 #include "platform/AnalyticsSuite.h"
+#include "platform/AttributionSdk.h"
 #include "platform/CallbackDispatcher.h"
 #include "platform/ConsentPlatform.h"
 #include "platform/DeviceNotifications.h"
@@ -51,6 +52,8 @@ public:
     LocalPackageManager& packages() { return *packages_; }
     DeviceLocale& locale() { return *locale_; }
     LocalMediationSdk& mediation() { return *mediation_; }
+    LocalAttributionSdk& attribution() { return *attribution_; }
+    std::shared_ptr<LocalAttributionSdk> attributionShared() const { return attribution_; }
     std::shared_ptr<LocalMediationSdk> mediationShared() const { return mediation_; }
     LocalNotificationService& notifications() { return *notifications_; }
     LocalSocialSdk& social() { return *social_; }
@@ -69,6 +72,7 @@ private:
     std::shared_ptr<LocalPackageManager> packages_;
     std::shared_ptr<DeviceLocale> locale_;
     std::shared_ptr<LocalMediationSdk> mediation_;
+    std::shared_ptr<LocalAttributionSdk> attribution_;
     std::shared_ptr<LocalNotificationService> notifications_;
     std::shared_ptr<LocalSocialSdk> social_;
     std::shared_ptr<CrossPromotionViews> crossPromotion_;

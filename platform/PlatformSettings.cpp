@@ -87,4 +87,15 @@ std::vector<std::string> PlatformSettings::TextList(const engine::JsonNode& node
     return list;
 }
 
+CallbackThread PlatformSettings::Thread(const engine::JsonNode& section, CallbackThread fallback, std::string_view what) {
+    const std::string text = Text(section, "callbackThread", "");
+    if (text.empty()) return fallback;
+    auto parsed = ParseCallbackThread(text);
+    if (!parsed.ok()) {
+        engine::Debug::LogWarning("Platform settings, " + std::string(what) + ": " + parsed.error());
+        return fallback;
+    }
+    return parsed.value();
+}
+
 }  // namespace platform

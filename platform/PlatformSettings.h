@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/serialization/Json.h"
+#include "platform/CallbackDispatcher.h"
 
 namespace platform {
 
@@ -32,6 +33,9 @@ public:
     static double Number(const engine::JsonNode& node, std::string_view key, double fallback);
     static std::string Text(const engine::JsonNode& node, std::string_view key, std::string_view fallback);
     static std::vector<std::string> TextList(const engine::JsonNode& node, std::string_view key);
+    // The section's "callbackThread"; a missing one gives `fallback`, an unknown one too, with
+    // a warning naming the section `what`.
+    static CallbackThread Thread(const engine::JsonNode& section, CallbackThread fallback, std::string_view what);
 };
 
 }  // namespace platform

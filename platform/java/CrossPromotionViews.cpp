@@ -1,6 +1,7 @@
 #include "platform/java/CrossPromotionViews.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "engine/log/Debug.h"
 #include "engine/device/Browser.h"
@@ -71,6 +72,18 @@ std::string CrossPromotionWebView::CurrentAdId() const {
     return currentAdId_;
 }
 
+bool CrossPromotionWebView::CloseByPlayer(bool watchedToEnd) {
+    std::string closed;
+    {
+        std::lock_guard lock(mutex_);
+        closed = std::exchange(currentAdId_, {});
+    }
+    if (closed.empty()) return false;
+    engine::Debug::Log("Cross-promotion view stand-in: " + className_ + " closed by the player");
+    Report(closed, "hidden", watchedToEnd ? "true" : "false");
+    return true;
+}
+
 void CrossPromotionWebView::SetReportEvents(bool report) {
     std::lock_guard lock(mutex_);
     reportEvents_ = report;
@@ -114,13 +127,18 @@ void CrossPromotionWebView::Report(const std::string& adId, const std::string& e
 
 void CrossPromotionWebView::OnShow(const std::string& method, const std::string& adId, const std::string& hostPath) {
     std::string replaced;
+    const bool pageShown = HostPageExists(hostPath);
     {
         std::lock_guard lock(mutex_);
-        if (method == "ShowBanner" && !currentAdId_.empty() && currentAdId_ != adId) replaced = currentAdId_;
-        currentAdId_ = adId;
+        if (method == "ShowBanner") {
+            if (!currentAdId_.empty() && currentAdId_ != adId) replaced = currentAdId_;
+            currentAdId_ = adId;
+        } else if (pageShown) {
+            currentAdId_ = adId;
+        }
     }
     if (!replaced.empty()) Report(replaced, "override", "");
-    Report(adId, "shown", HostPageExists(hostPath) ? "true" : "false");
+    Report(adId, "shown", pageShown ? "true" : "false");
 }
 
 std::shared_ptr<engine::JavaInstance> CrossPromotionWebView::MakeClass() {

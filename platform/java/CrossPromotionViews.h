@@ -9,7 +9,9 @@
 //   - "shown" with "true" a moment after a show whose host page file exists, "false" when it
 //     does not;
 //   - "override" for a banner still on screen when another one is shown;
-//   - "hidden" after a hide, "unloaded" after a banner's unload.
+//   - "hidden" after a hide, "unloaded" after a banner's unload;
+//   - "hidden" when the player closes a full-screen ad (CloseByPlayer), with "true" for a
+//     rewarded video watched to its end.
 // Automatic reports can be switched off; tests and the host raise any event themselves with
 // RaiseEvent, from any thread. The store opener records its calls and hands https links to the
 // system browser, as a desktop would.
@@ -43,8 +45,12 @@ public:
     std::vector<std::string> CallNames() const;
     void ClearCalls();
     bool HasListener() const;
-    // The ad on screen (the last shown and not unloaded); empty when none.
+    // The ad on screen (the last shown and not unloaded or closed; a full-screen ad whose page
+    // could not be shown is not on screen); empty when none.
     std::string CurrentAdId() const;
+    // The player closes the full-screen ad on screen: it leaves the screen and "hidden" is
+    // reported, with "true" when `watchedToEnd`. False when no ad is on screen.
+    bool CloseByPlayer(bool watchedToEnd);
 
     // Delivers an event to the listener on the calling thread; false without a listener.
     bool RaiseEvent(const std::string& adId, const std::string& eventId, const std::string& data);

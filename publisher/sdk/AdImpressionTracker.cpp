@@ -197,7 +197,7 @@ void AdImpressionTracker::IncreaseLifetimeRevenue(std::optional<double> revenue)
          i < static_cast<int>(revenueAppsFlyerFloors.size()) && lifetimeRevenue > revenueAppsFlyerFloors[i]; ++i) {
         actualAppsFlyerFloor = i;
         if (RemoteValue("AF_TRACKING_IMPRESSION") == "TRUE" && IsAfWhitelisted()) {
-            if (IAttributionBackend* attribution = AppsFlyerProvider::Backend()) {
+            if (IAttributionBackend* attribution = AppsFlyerProvider::Attribution()) {
                 attribution->SendEvent("ad_revenue_over_" + FloorName(revenueAppsFlyerFloors[i]), {});
             }
         }

@@ -17,6 +17,15 @@ IBannerMechanism* MakeBanner(engine::SceneObject& object) { return object.AddCom
 
 }  // namespace
 
+const char* AdOriginName(AdOrigin origin) {
+    switch (origin) {
+        case AdOrigin::Mediated: return "mediated";
+        case AdOrigin::CrossPromotion: return "cross-promotion";
+        case AdOrigin::None: break;
+    }
+    return "none";
+}
+
 AdMechanismFactory::InterstitialMaker& AdMechanismFactory::Interstitial() {
     static InterstitialMaker maker = MakeInterstitial;
     return maker;

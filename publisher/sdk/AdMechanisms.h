@@ -25,6 +25,24 @@ class IAdsProvider;
 
 // ---- 1. Interfaces ------------------------------------------------------------------------------
 
+// Where a shown full-screen ad came from.
+enum class AdOrigin { None, Mediated, CrossPromotion };
+// "none", "mediated", "cross-promotion".
+const char* AdOriginName(AdOrigin origin);
+
+// The origins of the full-screen ads a mechanism has shown: the last one and how many of each.
+struct AdOriginTally {
+    AdOrigin last = AdOrigin::None;
+    int mediated = 0;
+    int crossPromotion = 0;
+
+    void Count(AdOrigin origin) {
+        last = origin;
+        if (origin == AdOrigin::Mediated) ++mediated;
+        if (origin == AdOrigin::CrossPromotion) ++crossPromotion;
+    }
+};
+
 class IInterstitialMechanism {
 public:
     virtual ~IInterstitialMechanism() = default;
@@ -32,6 +50,9 @@ public:
     virtual void SetAdsProvider(IAdsProvider* provider) = 0;
     virtual bool IsInterstitialReady(const std::string& placement) = 0;
     virtual void ShowInterstitial(const std::string& placement) = 0;
+
+    // Counted as each interstitial shows.
+    AdOriginTally shownOrigins;
 
     engine::Event<> InterstitialCloseEvent;
     engine::Event<const std::string&> InterstitialDisplayEvent;
@@ -48,6 +69,9 @@ public:
     virtual bool IsRewardedReady(const std::string& placement, bool withCP) = 0;
     virtual void ShowRewarded(const std::string& placement) = 0;
     virtual bool IsRewardedShowed() = 0;
+
+    // Counted as each video shows.
+    AdOriginTally shownOrigins;
 
     engine::Event<> VideoCachedSuccessfulEvent;
     engine::Event<> VideoCanceledEvent;

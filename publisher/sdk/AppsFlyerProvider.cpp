@@ -38,10 +38,15 @@ IAttributionBackend*& AppsFlyerProvider::Backend() {
     return backend;
 }
 
+IAttributionBackend* AppsFlyerProvider::Attribution() {
+    if (IAttributionBackend* backend = Backend()) return backend;
+    return Mirelo::Core::GetService<Mirelo::IAttributionService>();
+}
+
 void AppsFlyerProvider::Initialize() {
     if (Mirelo::Core::IsInitialized()) {
         BindCoreIapEvents();
-        if (IAttributionBackend* backend = Backend()) {
+        if (IAttributionBackend* backend = Attribution()) {
             if (backend->IsAttributionProviderStarted()) SendAdditionalData();
             if (backend->conversionDataStatus() == ConversionDataStatus::Received) {
                 OnConversionDataSuccess(backend->conversionData());
@@ -57,7 +62,7 @@ void AppsFlyerProvider::Initialize() {
 
 void AppsFlyerProvider::BindCoreIapEvents() {
     UnbindCoreIapEvents();
-    IAttributionBackend* backend = Backend();
+    IAttributionBackend* backend = Attribution();
     if (!backend) return;
     bound_ = backend;
     started_ = backend->AttributionProviderStarted.Add(this, [this] { SendAdditionalData(); });
@@ -66,7 +71,7 @@ void AppsFlyerProvider::BindCoreIapEvents() {
 }
 
 void AppsFlyerProvider::UnbindCoreIapEvents() {
-    if (bound_ && Backend() == bound_) {
+    if (bound_ && Attribution() == bound_) {
         bound_->AttributionProviderStarted.Remove(started_);
         bound_->ConversionDataReceived.Remove(received_);
         bound_->ConversionDataFailed.Remove(failed_);
@@ -93,7 +98,7 @@ std::map<std::string, std::string> AppsFlyerProvider::AdditionalData() {
 
 void AppsFlyerProvider::SendAdditionalData() {
     Log::Info("AppsFlyerProvider :: SendAdditionalData");
-    IAttributionBackend* backend = Backend();
+    IAttributionBackend* backend = Attribution();
     if (!backend) return;
     try {
         backend->SetAdditionalData(AdditionalData());
@@ -119,6 +124,7 @@ void AppsFlyerProvider::OnConversionDataSuccess(const ConversionDataMap& data) {
         engine::Debug::LogWarning(std::string("AppsFlyerProvider :: onConversionDataSuccess :: ") + error.what());
     }
     conversionData_ = data;
+    receivedConversionDataMap_ = true;
     hasConversionData_ = true;
     OnReceivedConversionData();
 }

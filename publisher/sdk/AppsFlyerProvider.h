@@ -6,49 +6,30 @@
 // conversion data (or its failure) has arrived.
 //
 // Sections:
-//   1. IAttributionBackend: what an attribution service offers the SDK
+//   1. The attribution service as the SDK sees it
 //   2. AppsFlyerProvider: the component on the facade's child "AppsFlyerProvider"
 //
-// An attribution service installs itself as the backend when it starts (tests install a
-// scripted one). Without a backend nothing is bound and no conversion data ever arrives; the
-// facade knows that through hasAttributionService() and does not wait for it beyond its
-// deep-link wait. Main thread only.
+// The attribution is the publisher core's attribution service while the core runs, unless a
+// backend was installed in its place (tests and benchmarks install scripted ones). Without
+// either nothing is bound and no conversion data ever arrives; the facade knows that through
+// hasAttributionService() and does not wait for it beyond its deep-link wait. Main thread only.
 
-#include <any>
 #include <map>
 #include <string>
 
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
+#include "publisher/core/attribution/IAttributionService.h"
 
 namespace Vandrel::Lumbra {
 
 using ConversionDataMap = std::map<std::string, std::any>;
 
-// ---- 1. IAttributionBackend ---------------------------------------------------------------------
+// ---- 1. The attribution service as the SDK sees it ----------------------------------------------
 
-enum class ConversionDataStatus { None, Received, Failed };
-
-class IAttributionBackend {
-public:
-    virtual ~IAttributionBackend() = default;
-    virtual std::string UniqueDeviceId() const = 0;
-    virtual void SetCustomUserId(const std::string& id) = 0;
-    // An in-app event with its values.
-    virtual void SendEvent(const std::string& name, const std::map<std::string, std::string>& values) = 0;
-    // Mediation kind 0 is the ad mediation the adapter serves.
-    virtual void LogAdRevenue(const std::string& network, int mediation, double revenue, const std::string& currency,
-                              const std::map<std::string, std::string>& additional) = 0;
-    virtual void SetAdditionalData(const std::map<std::string, std::string>& data) = 0;
-
-    virtual bool IsAttributionProviderStarted() const = 0;
-    virtual ConversionDataStatus conversionDataStatus() const = 0;
-    virtual const ConversionDataMap& conversionData() const = 0;
-
-    engine::Event<> AttributionProviderStarted;
-    engine::Event<const ConversionDataMap&> ConversionDataReceived;
-    engine::Event<const std::string&> ConversionDataFailed;
-};
+using ConversionDataMap = Mirelo::ConversionDataMap;
+using ConversionDataStatus = Mirelo::ConversionStatus;
+using IAttributionBackend = Mirelo::IAttributionBackend;
 
 // ---- 2. AppsFlyerProvider -----------------------------------------------------------------------
 
@@ -56,14 +37,18 @@ class AppsFlyerProvider : public engine::Component {
 public:
     static constexpr const char* AdSourceKey = "LBSDK_ad_source";
 
-    // The installed backend, or null.
+    // The backend installed in place of the core's attribution service, or null.
     static IAttributionBackend*& Backend();
+    // The installed backend, else the running core's attribution service, else null.
+    static IAttributionBackend* Attribution();
 
     virtual void Initialize();
-    bool hasAttributionService() const { return Backend() != nullptr; }
+    bool hasAttributionService() const { return Attribution() != nullptr; }
     // True once conversion data or its failure arrived.
     bool HasConversionData() const { return hasConversionData_; }
     const ConversionDataMap& ConversionData() const { return conversionData_; }
+    // True once conversion data itself arrived (a failure report sets HasConversionData only).
+    bool ReceivedConversionDataMap() const { return receivedConversionDataMap_; }
 
     void SendAdditionalData();
     // Where the attribution service's answers enter; both raise ReceivedConversionData.
@@ -86,6 +71,7 @@ private:
     void UnbindCoreIapEvents();
 
     bool hasConversionData_ = false;
+    bool receivedConversionDataMap_ = false;
     ConversionDataMap conversionData_;
     IAttributionBackend* bound_ = nullptr;
     engine::Subscription started_, received_, failed_, coreStarted_, coreStopping_;

@@ -1,11 +1,9 @@
 #include "publisher/sdk/InterstitialMechanism.h"
 
 #include "engine/loop/Time.h"
-#include "engine/text/Culture.h"
 #include "engine/types/Types.h"
-#include "publisher/core/firebase/FirebaseRemoteConfig.h"
-#include "publisher/core/services/Core.h"
 #include "publisher/sdk/BannerMechanism.h"
+#include "publisher/sdk/CpMechanismSettings.h"
 #include "publisher/sdk/IAdsProvider.h"
 #include "publisher/sdk/LBSDK.h"
 
@@ -25,31 +23,16 @@ float Now() { return engine::Time::realtimeSinceStartup(); }
 // ---- Start and configuration --------------------------------------------------------------------
 
 void InterstitialMechanism::Initialize() {
-    if (auto* remote = Mirelo::Core::GetService<Mirelo::IFirebaseRemoteConfigService>()) {
-        if (remote->IsRemoteConfigLoaded()) GetConfiguration();
-        remoteLoaded_ = remote->RemoteConfigLoadingSucceeded().Add(this, [this](const Mirelo::RemoteConfigValues&) {
-            GetConfiguration();
-        });
-    }
-    coreStopping_ = Mirelo::Core::WillDeinitialize().Add(this, [this] { DeinitializeCrossPromo(); });
+    CpMechanismSettings::Hook(this, [this] { GetConfiguration(); }, [this] { DeinitializeCrossPromo(); }, remoteLoaded_,
+                              coreStopping_);
 }
 
 void InterstitialMechanism::GetConfiguration() {
-    if (CrossPromoAds::GetParameter("CpInterstitialPossibleFirst") == "TRUE") firstNonCPFired = true;
-    if (std::string text = CrossPromoAds::GetParameter("QuentaInterstitialInterval"); !text.empty()) {
-        cpInterstitialInterval = CrossPromoAds::ParseInt(text).value_or(0);
-    }
-    if (std::string text = CrossPromoAds::GetParameter("QuentaInterstitialMaxNumber"); !text.empty()) {
-        cpInterstitialMaxNumber = CrossPromoAds::ParseInt(text).value_or(-1);
-    }
-    if (engine::ToUpper(CrossPromoAds::GetParameter("CpInterstitialAvailabilityCheck"), engine::Culture::Invariant()) ==
-        "FALSE") {
-        cpAvailabilityCheck = false;
-    }
-    if (std::string text = CrossPromoAds::GetParameter("CpInterstitialPreFillDelay"); !text.empty()) {
-        cpPreFillDelay = CrossPromoAds::ParseFloat(text).value_or(-1.0f);
-        cpDelayIsOn = mediationStartTime > 0.0f && cpPreFillDelay > 0.0f;
-    }
+    static const CpMechanismKeys keys("Interstitial");
+    CpMechanismSettings::Read(keys,
+                              {firstNonCPFired, cpInterstitialInterval, cpInterstitialMaxNumber, cpAvailabilityCheck,
+                               cpPreFillDelay, mediationStartTime, cpDelayIsOn},
+                              UnparsableDelay::SwitchesDelayOff);
     if (cpInterstitialInterval >= 0 && !cpInterstitial) LoadCpInterstitial();
 }
 
@@ -81,10 +64,7 @@ void InterstitialMechanism::Unbind() {
 void InterstitialMechanism::OnDestroyed() {
     Unbind();
     DestroyCpInterstitial();
-    if (auto* remote = Mirelo::Core::GetService<Mirelo::IFirebaseRemoteConfigService>()) {
-        remote->RemoteConfigLoadingSucceeded().Remove(remoteLoaded_);
-    }
-    Mirelo::Core::WillDeinitialize().Remove(coreStopping_);
+    CpMechanismSettings::Unhook(remoteLoaded_, coreStopping_);
 }
 
 void InterstitialMechanism::StartCachingInterstitial() {
@@ -141,9 +121,13 @@ bool InterstitialMechanism::IsCpInterstitialAllowed() { return CapAllows() && Is
 
 // ---- Outcomes -----------------------------------------------------------------------------------
 
-void InterstitialMechanism::OnInterstitialDisplay(const std::string& placement) { InterstitialDisplayEvent.Invoke(placement); }
+void InterstitialMechanism::OnInterstitialDisplay(const std::string& placement) {
+    shownOrigins.Count(AdOrigin::Mediated);
+    InterstitialDisplayEvent.Invoke(placement);
+}
 
 void InterstitialMechanism::OnCpInterstitialDisplay() {
+    shownOrigins.Count(AdOrigin::CrossPromotion);
     // A path that did not step the banner aside first still gets a clear screen.
     if (BannerMechanism::BannerOnScreen()) {
         LBSDK::HideBanner();

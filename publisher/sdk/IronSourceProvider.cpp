@@ -134,7 +134,7 @@ void IronSourceProvider::ApplyUserId() {
     // The device identifier is personal data: it is handed over only with consent, and only
     // once per run.
     if (!consent || userIdSent_) return;
-    IAttributionBackend* attribution = AppsFlyerProvider::Backend();
+    IAttributionBackend* attribution = AppsFlyerProvider::Attribution();
     if (!attribution) return;
     Sdk().SetUserId(attribution->UniqueDeviceId());
     userIdSent_ = true;
@@ -475,7 +475,7 @@ void IronSourceProvider::TrackImpressionOnMainThread(const platform::MediationIm
                                                                         {"currency", std::string("USD")},
                                                                         {"value", revenue}});
     }
-    if (IAttributionBackend* attribution = AppsFlyerProvider::Backend()) {
+    if (IAttributionBackend* attribution = AppsFlyerProvider::Attribution()) {
         attribution->LogAdRevenue(data.adNetwork, 0, revenue, "USD",
                                   {{"ad_format", data.adUnit}, {"ad_unit_name", data.instanceName}});
     }

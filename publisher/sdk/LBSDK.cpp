@@ -244,11 +244,12 @@ void LBSDK::InitAppsFlyer() {
     AppsFlyerProvider* provider = CreateChild<AppsFlyerProvider>("AppsFlyerProvider");
     appsFlyer = engine::Ref<AppsFlyerProvider>(provider);
     provider->ReceivedConversionData.Add(this, [this] {
-        if (appsFlyer && appsFlyer->HasConversionData()) ReceivedConversionData.Invoke(appsFlyer->ConversionData());
+        // A failure report ends the wait for conversion data but carries none to pass on.
+        if (appsFlyer && appsFlyer->ReceivedConversionDataMap()) ReceivedConversionData.Invoke(appsFlyer->ConversionData());
     });
     provider->Initialize();
     if (!customUserId.empty()) {
-        if (IAttributionBackend* backend = AppsFlyerProvider::Backend()) backend->SetCustomUserId(customUserId);
+        if (IAttributionBackend* backend = AppsFlyerProvider::Attribution()) backend->SetCustomUserId(customUserId);
     }
 }
 
@@ -282,6 +283,15 @@ engine::Routine LBSDK::WaitBeforeInitAdsProvider() {
         }
         waitingForConversionData_ = true;
         conversionForInitAds_ = appsFlyer->ReceivedConversionData.Add(this, [this] { InitAds(); });
+        // An attribution SDK that never answers would keep mediated ads off for the whole
+        // run: its answer is awaited for one deep-link wait at most.
+        const float longest = ConfiguredDeeplinkWait();
+        co_await engine::RealSeconds{longest};
+        if (waitingForConversionData_) {
+            Log::WarningFormat("LBSDK :: no conversion data after {0} s; ads start without it",
+                               engine::ToString(longest, engine::Culture::Invariant()));
+            InitAds();
+        }
         co_return;
     }
     InitAds();
@@ -439,6 +449,18 @@ bool LBSDK::IsBannerVisible() {
     return sdk && sdk->bannerMechanism && sdk->bannerObject_ && sdk->bannerMechanism->IsBannerVisible();
 }
 
+AdOriginTally LBSDK::InterstitialOrigins() {
+    LBSDK* sdk = wasDestroyed_ ? nullptr : instance_.Get();
+    if (!sdk || !sdk->interstitialMechanism || !sdk->interstitialObject_) return {};
+    return sdk->interstitialMechanism->shownOrigins;
+}
+
+AdOriginTally LBSDK::RewardedOrigins() {
+    LBSDK* sdk = wasDestroyed_ ? nullptr : instance_.Get();
+    if (!sdk || !sdk->rewardedMechanism || !sdk->rewardedObject_) return {};
+    return sdk->rewardedMechanism->shownOrigins;
+}
+
 bool LBSDK::IsInterstitialReady(const std::string& placement) {
     CheckIfConsentDefined();
     LBSDK* sdk = Instance();
@@ -521,7 +543,7 @@ void LBSDK::SetCustomUserId(const std::string& id) {
     LBSDK* sdk = Instance();
     if (!sdk) return;
     sdk->customUserId = id;
-    if (IAttributionBackend* backend = AppsFlyerProvider::Backend()) backend->SetCustomUserId(id);
+    if (IAttributionBackend* backend = AppsFlyerProvider::Attribution()) backend->SetCustomUserId(id);
 }
 
 void LBSDK::SetReviewMode(bool reviewMode) {
@@ -574,7 +596,7 @@ bool LBSDK::HasConversionData() {
 }
 
 const ConversionDataMap* LBSDK::ConversionData() {
-    if (!HasConversionData()) return nullptr;
+    if (!HasConversionData() || !Instance()->appsFlyer->ReceivedConversionDataMap()) return nullptr;
     return &Instance()->appsFlyer->ConversionData();
 }
 

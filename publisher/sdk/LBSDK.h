@@ -15,9 +15,10 @@
 // tracker and the flags; once the publisher's core is up, CheckAndInitProviders makes the
 // attribution provider and the banner mechanism and starts the wait before mediated ads: for
 // remote configuration when the property list asks for it, for the deep link in the first
-// session, and for attribution conversion data whenever "wait_for_deeplink" is "TRUE" (at most
-// the deep-link wait when no attribution service runs). InitAds then makes the adapter,
-// binds its events and starts it. Main thread only.
+// session, and for attribution conversion data whenever "wait_for_deeplink" is "TRUE" (for one
+// more deep-link wait at most, and for none beyond the first session's when no attribution
+// service runs). InitAds then makes the adapter, binds its events and starts it. Main thread
+// only.
 
 #include <map>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 #include "publisher/core/consent/Consent.h"
+#include "publisher/sdk/AdMechanisms.h"
 #include "publisher/sdk/AppsFlyerProvider.h"
 
 namespace engine {
@@ -44,9 +46,6 @@ namespace Vandrel::Lumbra {
 
 class AnalyticsTracker;
 class IAdsProvider;
-class IBannerMechanism;
-class IInterstitialMechanism;
-class IRewardedMechanism;
 
 struct LBSDKVersion {
     static constexpr const char* Version = "1.58.1";
@@ -116,11 +115,15 @@ public:
     static void ShowFPSCounter(float x, float y);
     static void HideFPSCounter();
     static bool HasConversionData();
-    // Null unless HasConversionData.
+    // Null until conversion data itself arrived (a failure report gives none).
     static const ConversionDataMap* ConversionData();
 
     // Whether a banner occupies the slot now (for status displays).
     static bool IsBannerVisible();
+    // Where the interstitials and rewarded videos shown came from, the last one and how many of
+    // each (for status displays); nothing shown before the first, and without a facade.
+    static AdOriginTally InterstitialOrigins();
+    static AdOriginTally RewardedOrigins();
 
     // Reads a property list (XML) into its root dictionary's text values; none when the text
     // is not a property list with a dictionary at its root.

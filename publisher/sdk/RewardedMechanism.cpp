@@ -1,10 +1,8 @@
 #include "publisher/sdk/RewardedMechanism.h"
 
 #include "engine/loop/Time.h"
-#include "engine/text/Culture.h"
 #include "engine/types/Types.h"
-#include "publisher/core/firebase/FirebaseRemoteConfig.h"
-#include "publisher/core/services/Core.h"
+#include "publisher/sdk/CpMechanismSettings.h"
 #include "publisher/sdk/IAdsProvider.h"
 
 ENGINE_REGISTER(Vandrel::Lumbra::RewardedMechanism, engine::Component);
@@ -23,34 +21,16 @@ float Now() { return engine::Time::realtimeSinceStartup(); }
 // ---- Start and configuration --------------------------------------------------------------------
 
 void RewardedMechanism::Initialize() {
-    if (auto* remote = Mirelo::Core::GetService<Mirelo::IFirebaseRemoteConfigService>()) {
-        if (remote->IsRemoteConfigLoaded()) GetConfiguration();
-        remoteLoaded_ = remote->RemoteConfigLoadingSucceeded().Add(this, [this](const Mirelo::RemoteConfigValues&) {
-            GetConfiguration();
-        });
-    }
-    coreStopping_ = Mirelo::Core::WillDeinitialize().Add(this, [this] { DeinitializeCrossPromo(); });
+    CpMechanismSettings::Hook(this, [this] { GetConfiguration(); }, [this] { DeinitializeCrossPromo(); }, remoteLoaded_,
+                              coreStopping_);
 }
 
 void RewardedMechanism::GetConfiguration() {
-    if (CrossPromoAds::GetParameter("CpRewardedPossibleFirst") == "TRUE") firstNonCPFired = true;
-    if (std::string text = CrossPromoAds::GetParameter("QuentaRewardedInterval"); !text.empty()) {
-        cpRewardedInterval = CrossPromoAds::ParseInt(text).value_or(0);
-    }
-    if (std::string text = CrossPromoAds::GetParameter("QuentaRewardedMaxNumber"); !text.empty()) {
-        cpRewardedMaxNumber = CrossPromoAds::ParseInt(text).value_or(-1);
-    }
-    if (engine::ToUpper(CrossPromoAds::GetParameter("CpRewardedAvailabilityCheck"), engine::Culture::Invariant()) == "FALSE") {
-        cpAvailabilityCheck = false;
-    }
-    if (std::string text = CrossPromoAds::GetParameter("CpRewardedPreFillDelay"); !text.empty()) {
-        if (auto delay = CrossPromoAds::ParseFloat(text)) {
-            cpPreFillDelay = *delay;
-            cpDelayIsOn = mediationStartTime > 0.0f && cpPreFillDelay > 0.0f;
-        } else {
-            cpPreFillDelay = -1.0f;
-        }
-    }
+    static const CpMechanismKeys keys("Rewarded");
+    CpMechanismSettings::Read(keys,
+                              {firstNonCPFired, cpRewardedInterval, cpRewardedMaxNumber, cpAvailabilityCheck,
+                               cpPreFillDelay, mediationStartTime, cpDelayIsOn},
+                              UnparsableDelay::KeepsSwitch);
     if (cpRewardedInterval >= 0 && !cpRewarded) LoadCpRewarded();
 }
 
@@ -61,7 +41,10 @@ void RewardedMechanism::SetAdsProvider(IAdsProvider* provider) {
     provider_ = provider;
     providerAlive_ = engine::ObjectRef(dynamic_cast<engine::Object*>(provider));
     cached_ = provider->VideoCachedSuccessfulEvent().Add(this, [this] { OnVideoCachedSuccessfulEvent(); });
-    display_ = provider->VideoDisplayEvent().Add(this, [this](const std::string& placement) { OnVideoDisplayEvent(placement); });
+    display_ = provider->VideoDisplayEvent().Add(this, [this](const std::string& placement) {
+        shownOrigins.Count(AdOrigin::Mediated);
+        OnVideoDisplayEvent(placement);
+    });
     success_ = provider->VideoSuccessEvent().Add(this, [this] { OnVideoSuccessEvent(); });
     fail_ = provider->VideoFailEvent().Add(this, [this](const std::string& placement) { OnVideoFailEvent(placement); });
     canceled_ = provider->VideoCanceledEvent().Add(this, [this] { OnVideoCanceledEvent(); });
@@ -84,10 +67,7 @@ void RewardedMechanism::Unbind() {
 void RewardedMechanism::OnDestroyed() {
     Unbind();
     DestroyCpRewarded();
-    if (auto* remote = Mirelo::Core::GetService<Mirelo::IFirebaseRemoteConfigService>()) {
-        remote->RemoteConfigLoadingSucceeded().Remove(remoteLoaded_);
-    }
-    Mirelo::Core::WillDeinitialize().Remove(coreStopping_);
+    CpMechanismSettings::Unhook(remoteLoaded_, coreStopping_);
 }
 
 // ---- Cross-promotion video ----------------------------------------------------------------------
@@ -114,7 +94,9 @@ void RewardedMechanism::LoadCpRewarded() {
         if (self) OnVideoClickEvent();
     });
     cpSubscriptions_.shown = ad->AddShown([this, self] {
-        if (self) OnVideoDisplayEvent(lastPlacement);
+        if (!self) return;
+        shownOrigins.Count(AdOrigin::CrossPromotion);
+        OnVideoDisplayEvent(lastPlacement);
     });
     cpSubscriptions_.hidden = ad->AddHidden([this, self, weak] {
         if (self) StartRoutine(CpHidden(weak.lock()));

@@ -61,10 +61,13 @@ TEST(HostTest, FastRunPrintsOneStatusLinePerSecondAndKeepsTheStoreInTheDataFolde
     // then the ads: the banner is asked for one second of game time after ads started, and
     // is up a second later.
     const std::string menu = " objects, state MENU, level 1 (burger-street), time 30, hole 0 (0.63), money 0, objects 38/38, ads: 0 interstitials, 0 rewarded, banner ";
+    // Nobody answers the consent dialog in this run, so attribution waits for it; no full-screen
+    // ad has shown yet.
+    const std::string rest = ", last interstitial none, last rewarded none, attribution waiting for consent\n";
     EXPECT_EQ(StripObjectCounts(o.out),
               "publisher services: started\n"
-              "[t=1.0s] frame 60, N" + menu + "off\n" +
-              "[t=2.0s] frame 120, N" + menu + "shown\n" +
+              "[t=1.0s] frame 60, N" + menu + "off" + rest +
+              "[t=2.0s] frame 120, N" + menu + "shown" + rest +
               "quit after 120 frames\n");
     EXPECT_TRUE(fs::is_regular_file(data.path() / "nested" / "prefs.db"));
     EXPECT_TRUE(fs::is_regular_file(data.path() / "nested" / "hole.log"));
@@ -81,7 +84,24 @@ TEST(HostTest, RunsAgainInTheSameProcessOnTheSameFolder) {
     EXPECT_EQ(again.exit, 0);
     EXPECT_EQ(StripObjectCounts(again.out),
               "publisher services: started\n[t=1.0s] frame 60, N objects, state MENU, level 1 (burger-street), time 30, "
-              "hole 0 (0.63), money 0, objects 38/38, ads: 0 interstitials, 0 rewarded, banner off\nquit after 61 frames\n");
+              "hole 0 (0.63), money 0, objects 38/38, ads: 0 interstitials, 0 rewarded, banner off, last interstitial none, "
+              "last rewarded none, attribution waiting for consent\nquit after 61 frames\n");
+}
+
+// With the consent answered by the settings, the attribution SDK starts and its conversion
+// data (after the stand-in's delay) shows on the status line.
+TEST(HostTest, TheStatusLineShowsTheAttributionState) {
+    TempFolder data;
+    fs::create_directories(data.path());
+    {
+        std::ofstream(data.path() / "platform.json")
+            << R"({"consent": {"services": {"42vRvlulK96R-F": "granted", "4aewwI226": "granted"}}})";
+    }
+    Outcome o = RunMain({"--fast", "--frames", "180", "--data", data.path().string()});
+    EXPECT_EQ(o.exit, 0) << o.err;
+    EXPECT_NE(o.out.find("[t=1.0s]"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("attribution conversion data pending\n[t=2.0s]"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("attribution conversion data received\nquit"), std::string::npos) << o.out;
 }
 
 TEST(HostTest, UnusableDataFolderFallsBackToAMemoryStoreAndStillRuns) {

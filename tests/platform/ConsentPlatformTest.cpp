@@ -49,7 +49,8 @@ protected:
 };
 
 TEST_F(ConsentPlatformTest, ConfiguredAnswersComeBackWithoutADialog) {
-    Start(R"({"42vRvlulK96R-F": "granted", "svc-ads": "denied"})");
+    // The packaged settings name the mediation's template too: answered here as well.
+    Start(R"({"42vRvlulK96R-F": "granted", "4aewwI226": "granted", "svc-ads": "denied"})");
     ShowFirstLayer();
     EXPECT_FALSE(P().consent().IsDialogOpen());
     EXPECT_TRUE(Replies().empty());  // not before the reply delay
@@ -57,12 +58,13 @@ TEST_F(ConsentPlatformTest, ConfiguredAnswersComeBackWithoutADialog) {
     ASSERT_EQ(Replies().size(), 1u);
     EXPECT_EQ(Replies()[0].first, "ok");
     EXPECT_EQ(Replies()[0].second,
-              R"({"consents":[{"templateId":"42vRvlulK96R-F","status":true},{"templateId":"svc-ads","status":false}],)"
+              R"({"consents":[{"templateId":"42vRvlulK96R-F","status":true},{"templateId":"4aewwI226","status":true},)"
+              R"({"templateId":"svc-ads","status":false}],)"
               R"("shouldCollectConsent":false})");
 }
 
 TEST_F(ConsentPlatformTest, AskedServicesWaitForThePlayersAnswerAndAreRemembered) {
-    Start(R"({"42vRvlulK96R-F": "ask", "svc-ads": "granted"})");
+    Start(R"({"42vRvlulK96R-F": "ask", "4aewwI226": "granted", "svc-ads": "granted"})");
     ShowFirstLayer();
     ASSERT_TRUE(P().consent().IsDialogOpen());
     EXPECT_EQ(P().consent().DialogServices(), (std::vector<std::string>{"42vRvlulK96R-F"}));
@@ -82,13 +84,14 @@ TEST_F(ConsentPlatformTest, AskedServicesWaitForThePlayersAnswerAndAreRemembered
     EXPECT_FALSE(P().consent().IsDialogOpen());
     usercentrics.Call("showSecondLayer", listener, true);
     ASSERT_TRUE(P().consent().IsDialogOpen());
-    EXPECT_EQ(P().consent().DialogServices().size(), 2u);
+    EXPECT_EQ(P().consent().DialogServices().size(), 3u);
     ASSERT_TRUE(P().consent().AnswerDialog({{"svc-ads", false}}, true));
     Advance(0.2);
     ASSERT_EQ(Replies().size(), 3u);
     const auto changed = engine::JsonNode::parse(Replies()[2].second);
     EXPECT_EQ(changed["consents"][0]["status"], true);
-    EXPECT_EQ(changed["consents"][1]["status"], false);
+    EXPECT_EQ(changed["consents"][1]["status"], true);
+    EXPECT_EQ(changed["consents"][2]["status"], false);
     EXPECT_EQ(P().consent().dialogsShown(), 2);
 }
 

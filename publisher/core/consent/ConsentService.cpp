@@ -3,7 +3,7 @@
 // Sections:
 //   1. Start and stop (the view list, the automatic request)
 //   2. Requests (AskForConsentAsync, OpenConsentManagementAsync, applying answers)
-//   3. Reading (GetConsents, GetConsentStatus, DidAskForConsent)
+//   3. Reading (GetConsents, GetConsentStatus, DidAskForConsent, DidAnswerConsent)
 
 #include "publisher/core/consent/ConsentService.h"
 
@@ -69,6 +69,7 @@ void ConsentService::OnDeinitialize() {
     consentViewInfos_.clear();
     supportedConsentTypes_ = ConsentType::None;
     didAskForConsent_.clear();
+    didAnswerConsent_.clear();
 }
 
 void ConsentService::BuildViewList() {
@@ -209,6 +210,8 @@ void ConsentService::ApplyConsentChange(const std::vector<Consent>& consents) {
     std::vector<ConsentType> types;
     for (const Consent& consent : consents) {
         if (std::find(types.begin(), types.end(), consent.Type()) == types.end()) types.push_back(consent.Type());
+        // Marked before any event, so that a listener of either event already reads it.
+        didAnswerConsent_[consent.Type()] = true;
         if (!consent.ServiceIdentifier().empty()) {
             auto [it, inserted] = consents_.insert_or_assign(consent.ServiceIdentifier(), consent);
             if (inserted) consentOrder_.push_back(consent.ServiceIdentifier());
@@ -244,14 +247,23 @@ ConsentStatus ConsentService::GetConsentStatus(const std::string& serviceId) con
     return it == consents_.end() ? ConsentStatus::Unknown : it->second.Status();
 }
 
-bool ConsentService::DidAskForConsent(ConsentType consentType) const {
+namespace {
+
+// True when every single type in `consentType` is marked in `marks` (None: false).
+bool AllMarked(const std::map<ConsentType, bool>& marks, ConsentType consentType) {
     if (consentType == ConsentType::None) return false;
-    for (ConsentType type : ConsentPriority) {
+    for (ConsentType type : ConsentService::ConsentPriority) {
         if (!Covers(consentType, type)) continue;
-        auto it = didAskForConsent_.find(type);
-        if (it == didAskForConsent_.end() || !it->second) return false;
+        auto it = marks.find(type);
+        if (it == marks.end() || !it->second) return false;
     }
     return true;
 }
+
+}  // namespace
+
+bool ConsentService::DidAskForConsent(ConsentType consentType) const { return AllMarked(didAskForConsent_, consentType); }
+
+bool ConsentService::DidAnswerConsent(ConsentType consentType) const { return AllMarked(didAnswerConsent_, consentType); }
 
 }  // namespace Mirelo

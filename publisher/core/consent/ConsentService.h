@@ -38,6 +38,7 @@ public:
     std::vector<Consent> GetConsents(ConsentType consentType) const override;
     ConsentStatus GetConsentStatus(const std::string& serviceId) const override;
     bool DidAskForConsent(ConsentType consentType) const override;
+    bool DidAnswerConsent(ConsentType consentType) const override;
     engine::Task<ConsentViewResult> AskForConsentAsync(ConsentType consentType) override;
     engine::Task<ConsentViewResult> OpenConsentManagementAsync() override;
 
@@ -77,6 +78,7 @@ private:
     std::vector<ConsentViewInfo> consentViewInfos_;
     ConsentType supportedConsentTypes_ = ConsentType::None;
     std::map<ConsentType, bool> didAskForConsent_;
+    std::map<ConsentType, bool> didAnswerConsent_;
 
     engine::SyncEvent<ConsentType> consentChanged_;
     engine::SyncEvent<ConsentType, const std::string&, ConsentStatus> consentStatusChanged_;

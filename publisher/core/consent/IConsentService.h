@@ -27,6 +27,9 @@ public:
     virtual ConsentStatus GetConsentStatus(const std::string& serviceId) const = 0;
     // True when a view was shown for every single type in `consentType` (None: false).
     virtual bool DidAskForConsent(ConsentType consentType) const = 0;
+    // True when answers were applied for every single type in `consentType` (None: false). A
+    // view that was shown but has not answered, or failed, leaves its types unanswered.
+    virtual bool DidAnswerConsent(ConsentType consentType) const = 0;
     virtual engine::Task<ConsentViewResult> AskForConsentAsync(ConsentType consentType) = 0;
     virtual engine::Task<ConsentViewResult> OpenConsentManagementAsync() = 0;
 };

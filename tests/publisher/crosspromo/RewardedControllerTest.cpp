@@ -69,6 +69,25 @@ INSTANTIATE_TEST_SUITE_P(Closes, RewardedCloseTest,
                                            CloseCase{"NoData", "OnAdHidden", "", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The player closes a video on screen: the view leaves the screen and reports the close, with
+// the reward when it was watched to its end; nothing is on screen to close afterwards.
+TEST_F(RewardedControllerTest, ThePlayersCloseOfAShownVideoCarriesTheReward) {
+    Start();
+    auto ad = Next();
+    ASSERT_NE(ad, nullptr);
+    std::vector<bool> results;
+    ad->HiddenWithResult.Add([&](bool reward) { results.push_back(reward); });
+    EXPECT_FALSE(View().CloseByPlayer(true));  // nothing shown yet
+    ad->Show();
+    ASSERT_TRUE(Pump([&] { return ad->impressionTracked(); }));
+    EXPECT_EQ(View().CurrentAdId(), ad->identifier());
+    ASSERT_TRUE(View().CloseByPlayer(/*watchedToEnd=*/true));
+    EXPECT_EQ(View().CurrentAdId(), "");
+    ASSERT_TRUE(Pump([&] { return results.size() == 1; }));
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_FALSE(View().CloseByPlayer(true));
+}
+
 TEST_F(RewardedControllerTest, AShownAdReportsItsImpressionOnce) {
     Start();
     auto ad = Next();

@@ -287,6 +287,42 @@ TEST_F(AdMechanismsTest, ACrossPromotionCloseWithoutRewardCancelsAndAFailedShowF
     EXPECT_EQ(outcomes.back(), "fail x");
 }
 
+// Each mechanism remembers where the ad it last showed came from, as it shows.
+TEST_F(AdMechanismsTest, EachMechanismTellsWhetherItsLastAdWasMediatedOrCrossPromotion) {
+    remote = {{"QuentaInterstitialInterval", "2"}, {"QuentaRewardedInterval", "2"},
+              {"CpInterstitialPossibleFirst", "TRUE"}, {"CpRewardedPossibleFirst", "TRUE"}};
+    auto* interstitial = object->AddComponent<InterstitialMechanism>();
+    auto* rewarded = engine::SceneObject::Create("RewardedMechanism")->AddComponent<RewardedMechanism>();
+    interstitial->SetAdsProvider(provider);
+    rewarded->SetAdsProvider(provider);
+    interstitial->GetConfiguration();
+    rewarded->GetConfiguration();
+    EXPECT_EQ(interstitial->shownOrigins.last, AdOrigin::None);
+    EXPECT_EQ(rewarded->shownOrigins.last, AdOrigin::None);
+
+    std::vector<std::string> seen;
+    interstitial->ShowInterstitial("level_end");
+    provider->interstitialDisplay.Invoke("level_end");
+    seen.push_back(AdOriginName(interstitial->shownOrigins.last));
+    provider->endOfAd.Invoke();
+    interstitial->ShowInterstitial("level_end");
+    FakeAd::Raise(dynamic_cast<FakeAd&>(*interstitial->cpInterstitial).shown);
+    seen.push_back(AdOriginName(interstitial->shownOrigins.last));
+
+    rewarded->ShowRewarded("revive");
+    provider->videoDisplay.Invoke("revive");
+    seen.push_back(AdOriginName(rewarded->shownOrigins.last));
+    rewarded->ShowRewarded("revive");
+    FakeAd::Raise(dynamic_cast<FakeAd&>(*rewarded->cpRewarded).shown);
+    seen.push_back(AdOriginName(rewarded->shownOrigins.last));
+    EXPECT_EQ(seen, (std::vector<std::string>{"mediated", "cross-promotion", "mediated", "cross-promotion"}));
+    EXPECT_EQ(interstitial->shownOrigins.mediated, 1);
+    EXPECT_EQ(interstitial->shownOrigins.crossPromotion, 1);
+    EXPECT_EQ(rewarded->shownOrigins.mediated, 1);
+    EXPECT_EQ(rewarded->shownOrigins.crossPromotion, 1);
+    engine::DestroyImmediate(rewarded->sceneObject());
+}
+
 // ---- The first-ad rule and the pre-fill delay ---------------------------------------------------
 
 TEST_F(AdMechanismsTest, ThePreFillDelayCountsFromTheAdapterForVideosAndFromOneSecondForInterstitials) {

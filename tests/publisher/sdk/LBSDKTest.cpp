@@ -141,19 +141,57 @@ TEST_F(LBSDKTest, ALaterSessionSkipsTheDeepLinkWaitButStillAwaitsConversionData)
     EXPECT_TRUE(AdsStarted());
 }
 
-// Without an attribution service nothing would ever end the wait for conversion data: it ends
-// with the deep-link wait.
-TEST_F(LBSDKTest, WithoutAnAttributionServiceTheWaitEndsWithTheDeepLinkTime) {
-    PackagePropertyList(Testing::Entry("wait_for_deeplink", "TRUE"));
-    StartServices();
+struct FirstSessionCase {
+    const char* name;
+    const char* conversion;  // the attribution SDK's answer: "received", "failed", "never"
+    float adsStartAt;        // seconds after the facade started
+    bool hasConversionData;
+};
+
+class LBSDKFirstSessionTest : public LBSDKTest, public ::testing::WithParamInterface<FirstSessionCase> {};
+
+// The first session waits the deep-link time, then for the attribution SDK's answer, which
+// comes after that here; an SDK that never answers holds ads back for one more deep-link wait
+// only. The answer, when it comes, is in the facade before mediated ads start.
+TEST_P(LBSDKFirstSessionTest, AdsStartOnceTheConversionAnswerIsInOrTheWaitIsOver) {
+    const FirstSessionCase& c = GetParam();
+    auto& sdk = Stand().attribution();
+    sdk.SetConversionDelay(4.0);
+    if (std::string(c.conversion) == "received") {
+        sdk.ScriptConversionReceived(engine::JsonNode{{"af_status", "Non-organic"}, {"media_source", "localads"}});
+    } else if (std::string(c.conversion) == "failed") {
+        sdk.ScriptConversionFailed("no network");
+    } else {
+        sdk.ScriptConversionNever();
+    }
+    int conversionEvents = 0;
+    auto conversion = LBSDK::ReceivedConversionData.Add([&](const ConversionDataMap&) { ++conversionEvents; });
+    PackagePropertyList(Testing::Entry("wait_for_deeplink", "TRUE") + Testing::Entry("deeplink_wait_time", "2.5"));
+    StartServicesWithAttribution();
     LBSDK::StartLBSDK();
     const float start = engine::Time::realtimeSinceStartup();
-    Run(5.8);
+    Run(c.adsStartAt - 0.3f);
     EXPECT_FALSE(AdsStarted());
-    Run(0.4);
+    Run(0.6);
     ASSERT_TRUE(AdsStarted());
-    EXPECT_NEAR(startedAt_ - start, 6.0f, 0.15f);
+    EXPECT_NEAR(startedAt_ - start, c.adsStartAt, 0.25f);
+    EXPECT_EQ(LBSDK::HasConversionData(), c.hasConversionData);
+    EXPECT_EQ(conversionEvents, std::string(c.conversion) == "received" ? 1 : 0);
+    EXPECT_EQ(LBSDK::ConversionData() != nullptr, std::string(c.conversion) == "received");
+    if (std::string(c.conversion) == "received") {
+        EXPECT_EQ(engine::PreferenceStore::Current().GetString(AppsFlyerProvider::AdSourceKey, ""), "localads");
+        EXPECT_EQ(Stand().analytics().UserProperties()["ad_network"], "localads");
+    }
+    // The module versions went to attribution once the provider started.
+    EXPECT_EQ(sdk.AdditionalData()["lbsdk"], "1.58.1 IS");
+    LBSDK::ReceivedConversionData.Remove(conversion);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, LBSDKFirstSessionTest,
+                         ::testing::Values(FirstSessionCase{"Received", "received", 4.3f, true},
+                                           FirstSessionCase{"Failed", "failed", 4.3f, true},
+                                           FirstSessionCase{"Never", "never", 5.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The provider check without a consent service (here: no service runs at all): the wait runs,
 // but ads never start and say why.

@@ -103,6 +103,20 @@ protected:
         StartCore(ConfigWith(kLegalConsentNode));
     }
 
+    // The core with both consents asked at start and answered by the platform, so that the
+    // attribution service starts its SDK within a few tenths of a second.
+    void StartServicesWithAttribution() {
+        Stand().consent().SetAnswer("4aewwI226", platform::ConsentAnswer::Granted);
+        Stand().consent().SetAnswer("42vRvlulK96R-F", platform::ConsentAnswer::Granted);
+        Stand().advertisingId().SetReplyDelay(0.1);
+        StartCore(ConfigWith(R"("consent": {"consentTypeViewConfigurations": [
+            {"consentType": "Legal", "consentViewTypeName": "Mirelo.UsercentricsConsentView",
+             "askForConsentAutomatically": true},
+            {"consentType": "AdvertisingIdentifier", "consentViewTypeName": "Mirelo.AdvertisingIdentifierConsentView",
+             "askForConsentAutomatically": true}]},
+            "usercentrics": {"shouldPauseEngine": false})"));
+    }
+
     // Outlives the facade's objects, which stay bound to it until the fixture's tear-down.
     ScriptedAttribution scriptedAttribution;
 
