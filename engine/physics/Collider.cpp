@@ -44,14 +44,15 @@ RigidBody* Collider::attachedRigidbody() const {
     return body && body->IsLive() ? body : nullptr;
 }
 
-// Every collider at every push: the common case (nothing changed) reads fields only, and asks
-// its shape once.
+// Every collider at every push: the common case (nothing changed) reads the collider's own
+// fields and two watch tables only, and asks its shape once.
 bool Collider::PushIsCurrent() {
     const SceneObject* object = sceneObject();
     if (!object) return true;
-    if (!physics_push::Live(*this, object, /*needsEnabled=*/true)) return !record_->inWorld;  // out, staying out
-    if (!record_->inWorld || Physics::BodyVersion() != pushedBodyVersion_) return false;
-    if (const uint64_t version = physics_push::WatchedWorldVersion(object, watchSlot_, pushedVersion_);
+    const physics_push::ObjectView& view = physics_push::Watch(*object, objectView_);
+    if (!physics_push::Live(*this, view, /*needsEnabled=*/true)) return !inWorld_;  // out, staying out
+    if (!inWorld_ || Physics::BodyVersion() != pushedBodyVersion_) return false;
+    if (const uint64_t version = physics_push::WatchedWorldVersion(object, poseWatch_, pushedVersion_);
         version != pushedVersion_) {
         // A solid part of a body on its own object moves with the body: when the step's
         // write-back is all that moved the object, its place in the body still holds.
@@ -61,10 +62,10 @@ bool Collider::PushIsCurrent() {
         }
         pushedVersion_ = version;
     }
-    if (object->layer() != record_->layer || isTrigger != record_->isTrigger) return false;
-    if (record_->isFloor != (record_->layer == Physics::FloorLayer())) return false;
+    if (view.layer != pushedLayer_ || isTrigger != pushedTrigger_) return false;
+    if (pushedFloor_ != (pushedLayer_ == Physics::FloorLayer())) return false;
     if (!(shapeCenter() == pushedCenter_)) return false;
-    return SameShape(record_->shape, pushedScale_);
+    return SameShape(pushedShape_, pushedScale_);
 }
 
 void Collider::SyncToWorld() {
@@ -102,15 +103,18 @@ void Collider::Push() {
     record_->body = body;
     if (body) record_->localInBody = bodyPose.inverse() * record_->pose;
 
+    pushedShape_ = record_->shape;
+    pushedLayer_ = record_->layer;
+    pushedTrigger_ = record_->isTrigger;
+    pushedFloor_ = record_->isFloor;
     if (!IsLive()) {
         world.SetColliderInWorld(record_, false);
-        return;
-    }
-    if (!record_->inWorld) {
+    } else if (!record_->inWorld) {
         world.SetColliderInWorld(record_, true);
     } else {
         world.UpdateCollider(record_);
     }
+    inWorld_ = record_->inWorld;
 }
 
 void Collider::SendTriggerReport(Collider& other, bool contact) {

@@ -16,6 +16,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PushChecks.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -67,13 +68,20 @@ private:
     void Push();
 
     PhysicsCollider* record_ = nullptr;
-    // What the last push was made from.
+    // What the last push was made from, kept here so that an unchanged collider reads neither
+    // its object nor its record.
+    physics_push::ObjectView objectView_;
+    physics_push::PoseWatch poseWatch_;
     uint64_t pushedVersion_ = 0;      // the transform's world version
-    uint32_t watchSlot_ = 0;          // the transform's, in its watch table
     uint64_t pushedBodyVersion_ = 0;  // Physics::BodyVersion()
     RigidBody* pushedBody_ = nullptr;
     Vector3 pushedScale_;
     Vector3 pushedCenter_;
+    PhysicsShapeDesc pushedShape_;
+    int pushedLayer_ = 0;
+    bool pushedTrigger_ = false;
+    bool pushedFloor_ = false;
+    bool inWorld_ = false;  // the record's, as the last push left it
 };
 
 // ---- The shapes ----

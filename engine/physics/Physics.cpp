@@ -85,6 +85,23 @@ RaycastHit ToHit(const PhysicsRawHit& raw) {
     return hit;
 }
 
+// Pushes each component of a list. Most have nothing to push, and what tells them so lies in
+// the components themselves, scattered over the heap: the next ones are fetched ahead.
+template <class T>
+void SyncEach(const std::vector<T*>& list) {
+    constexpr size_t kAhead = 6;
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const char* next = reinterpret_cast<const char*>(list[i + kAhead]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+            __builtin_prefetch(next + 128);
+        }
+        list[i]->SyncToWorld();
+    }
+}
+
 // ---- Trigger reports ----
 
 void Deliver(std::vector<Registry::Report>& reports, bool contact) {
@@ -167,7 +184,7 @@ void Physics::SyncTransforms() {
     // Bodies first, so that colliders find their bodies in the world. A sync never adds or
     // removes components, so the lists can be walked directly. Each component pushes only
     // what changed since its last push.
-    for (RigidBody* body : state.bodies) body->SyncToWorld();
+    SyncEach(state.bodies);
     if (state.tableVersion != BodyVersion()) {
         state.tableVersion = BodyVersion();
         state.bodyByObject.clear();
@@ -181,7 +198,7 @@ void Physics::SyncTransforms() {
         });
     }
     state.syncing = true;
-    for (Collider* collider : state.colliders) collider->SyncToWorld();
+    SyncEach(state.colliders);
     state.syncing = false;
     for (FloorOpening* opening : state.openings) opening->SyncToWorld();
     for (FixedJoint* joint : state.joints) joint->SyncToWorld();

@@ -164,7 +164,7 @@ void RigidBody::PushPose(bool teleport) {
 void RigidBody::SyncToWorld() {
     // Every body at every push: the common case (nothing changed) reads fields only.
     const SceneObject* object = sceneObject();
-    const bool live = physics_push::Live(*this, object, /*needsEnabled=*/false);
+    const bool live = object && physics_push::Live(*this, physics_push::Watch(*object, objectView_), /*needsEnabled=*/false);
     if (live != live_) {
         live_ = live;
         Physics::BodiesChanged();
@@ -175,7 +175,7 @@ void RigidBody::SyncToWorld() {
         poseKnown_ = false;
         return;
     }
-    const int layer = object->layer();
+    const int layer = objectView_.layer;
     // What was last pushed is kept here as well as in the record (which only this body
     // changes, and which is built and in the world once pushed): an unchanged body reads
     // neither its record nor the world.
@@ -202,7 +202,7 @@ void RigidBody::SyncToWorld() {
 
     if (entering || !poseKnown_) {
         PushPose(true);
-    } else if (const uint64_t version = physics_push::WatchedWorldVersion(object, watchSlot_, knownVersion_);
+    } else if (const uint64_t version = physics_push::WatchedWorldVersion(object, poseWatch_, knownVersion_);
                version != knownVersion_) {
         const Transform* t = object->transform();
         if (!(t->position() == knownPosition_) || !(t->rotation() == knownRotation_)) {

@@ -14,6 +14,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PushChecks.h"
 #include "engine/scene/Component.h"
 #include "engine/types/Fields.h"
 
@@ -103,7 +104,9 @@ private:
     // The transform's world version when the pose above was taken: while it holds, the
     // transform has not moved and nothing needs reading.
     uint64_t knownVersion_ = 0;
-    uint32_t watchSlot_ = 0;  // the transform's, in its watch table
+    physics_push::PoseWatch poseWatch_;
+    // The object's liveness and layer, as last read (they change only with its state watch).
+    physics_push::ObjectView objectView_;
     // The body was asleep at the last write-back, which therefore wrote its final pose.
     bool settled_ = false;
     // The transform's own version before and after the last write-back.

@@ -55,6 +55,16 @@ SceneObject::~SceneObject() {
         components_.pop_back();
     }
     detail::TheWorld().Unregister(this);
+    if (stateSlot_ != 0) stateTable_.Release(stateSlot_, Transform::NextVersion());
+}
+
+std::uint32_t SceneObject::StateWatchSlot() {
+    if (stateSlot_ == 0) stateSlot_ = stateTable_.Acquire(Transform::NextVersion());
+    return stateSlot_;
+}
+
+void SceneObject::StateChanged() {
+    if (stateSlot_ != 0) stateTable_.Set(stateSlot_, Transform::NextVersion());
 }
 
 void SceneObject::SetLayer(int layer) {
@@ -62,7 +72,9 @@ void SceneObject::SetLayer(int layer) {
         Debug::LogError("A layer must be between 0 and 31; \"" + name + "\" keeps layer " + std::to_string(layer_));
         return;
     }
+    if (layer_ == layer) return;
     layer_ = layer;
+    StateChanged();
 }
 
 void SceneObject::SetActive(bool active) {

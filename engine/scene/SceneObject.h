@@ -9,6 +9,7 @@
 // Make one with SceneObject::Create (never on the stack or with new): the scene takes it.
 // Hold SceneObject / Component pointers within one call only; keep a Ref<T> across calls.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/OwnedList.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/WatchTable.h"
 #include "engine/types/Types.h"
 
 namespace engine {
@@ -59,6 +61,11 @@ public:
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
+    // A slot in one compact table (WatchTable.h) whose version changes whenever the object's
+    // activeInHierarchy or layer changes or its destruction begins, and when it goes: a system
+    // that reads these of many objects at every step (physics) reads them again only then.
+    std::uint32_t StateWatchSlot();
+    static std::uint64_t WatchedState(std::uint32_t slot) { return stateTable_.Get(slot); }
 
     Transform* transform() const { return transform_; }
     SceneObject* parent() const { return parent_; }
@@ -147,6 +154,10 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
+    // The state watch: StateChanged gives the slot a new version.
+    void StateChanged();
+    std::uint32_t stateSlot_ = 0;  // 0: none
+    static inline detail::WatchTable stateTable_;
 };
 
 // ---- 2. Component look-ups --------------------------------------------------------------

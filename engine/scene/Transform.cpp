@@ -91,27 +91,16 @@ std::uint64_t Transform::NextVersion() {
 
 void Transform::Changed() {
     version_ = NextVersion();
-    if (watchSlot_ != 0) watchTable_[watchSlot_] = version_;
+    if (watchSlot_ != 0) watchTable_.Set(watchSlot_, version_);
 }
 
 std::uint32_t Transform::WatchSlot() {
-    if (watchSlot_ == 0) {
-        if (freeWatchSlots_.empty()) {
-            watchSlot_ = static_cast<std::uint32_t>(watchTable_.size());
-            watchTable_.push_back(version_);
-        } else {
-            watchSlot_ = freeWatchSlots_.back();
-            freeWatchSlots_.pop_back();
-            watchTable_[watchSlot_] = version_;
-        }
-    }
+    if (watchSlot_ == 0) watchSlot_ = watchTable_.Acquire(version_);
     return watchSlot_;
 }
 
 Transform::~Transform() {
-    if (watchSlot_ == 0) return;
-    watchTable_[watchSlot_] = NextVersion();
-    freeWatchSlots_.push_back(watchSlot_);
+    if (watchSlot_ != 0) watchTable_.Release(watchSlot_, NextVersion());
 }
 
 std::uint64_t Transform::worldVersion() const {

@@ -20,6 +20,7 @@
 
 #include "engine/math/Matrix4x4.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/WatchTable.h"
 
 namespace engine {
 
@@ -94,13 +95,9 @@ public:
     std::uint64_t worldVersion() const;
 
     // ---- watching
-    // A slot in one compact table that always holds this transform's version(), for a system
-    // that checks many transforms at every step (physics): reading the table touches a few
-    // cache lines instead of every transform. Made on first use; when the transform goes, its
-    // slot is given a new version and may serve another transform later, so a reader that
-    // remembers a version and a slot sees a change whenever either moved on.
+    // A slot in one compact table (WatchTable.h) that always holds this transform's version().
     std::uint32_t WatchSlot();
-    static std::uint64_t WatchedVersion(std::uint32_t slot) { return watchTable_[slot]; }
+    static std::uint64_t WatchedVersion(std::uint32_t slot) { return watchTable_.Get(slot); }
 
     ~Transform() override;
     void Fields(FieldVisitor& v) override;
@@ -119,9 +116,7 @@ private:
     Vector3 localScale_ = Vector3::one();
     std::uint64_t version_ = NextVersion();
     std::uint32_t watchSlot_ = 0;  // 0: none
-    // Slot 0 is never handed out. Main thread only, like every scene change.
-    static inline std::vector<std::uint64_t> watchTable_ = std::vector<std::uint64_t>(1, 0);
-    static inline std::vector<std::uint32_t> freeWatchSlots_;
+    static inline detail::WatchTable watchTable_;
 };
 
 }  // namespace engine

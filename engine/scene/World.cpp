@@ -197,7 +197,10 @@ void Lifecycle::RefreshActive(SceneObject* o) {
     BusyScope busy;
     std::vector<SceneObject*> changed;
     CollectFollowers(o, changed);
-    for (SceneObject* x : changed) x->activeInHierarchy_ = now;
+    for (SceneObject* x : changed) {
+        x->activeInHierarchy_ = now;
+        x->StateChanged();
+    }
     std::vector<Ref<Component>> components;
     for (SceneObject* x : changed)
         for (const auto& c : x->components_) components.emplace_back(c.get());
@@ -308,6 +311,7 @@ void Lifecycle::DestroyObjectNow(SceneObject* o) {
     for (SceneObject* x : order) {
         x->destroying_ = true;
         x->MarkDestroyRequested();
+        x->StateChanged();
         for (const auto& c : x->components_) {
             c->destroying_ = true;
             c->MarkDestroyRequested();

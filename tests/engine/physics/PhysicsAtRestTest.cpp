@@ -71,6 +71,80 @@ TEST_F(PhysicsAtRestTest, ASleepingBodyStillSeesItsSettingsAndMovesAfterOthersCa
     EXPECT_NEAR(crate->transform()->position().y, 0.5f, 1e-3f);
 }
 
+// Records whether a downward ray at its object's place still meets the object's collider while
+// the object is being switched off or destroyed.
+class RayOnDisable : public Component {
+public:
+    bool* hitsSelf = nullptr;
+    void OnDisabled() override {
+        RaycastHit hit;
+        const Vector3 above = transform()->position() + Vector3(0, 5, 0);
+        *hitsSelf = Physics::Raycast(above, Vector3(0, -1, 0), hit) && hit.collider &&
+                    hit.collider->sceneObject() == sceneObject();
+    }
+};
+
+TEST_F(PhysicsAtRestTest, WhatARestingObjectBecomesIsSeenAtTheNextStep) {
+    Floor();
+    RigidBody* crate = BoxBody("crate", Vector3(0, 0.5f, 0), 1.0f);
+    SceneObject* shelf = Make("shelf", Vector3(4, 0.5f, 0));
+    SceneObject* plank = Make("plank", Vector3(4, 0.5f, 0));
+    plank->transform()->SetParent(shelf->transform());
+    BoxCollider* plankBox = AddBox(plank, Vector3(1, 1, 1));
+    Step(kSettle);
+    ASSERT_TRUE(crate->IsSleeping());
+
+    // A sleeping body's object switched off leaves the world at the next step, and comes back.
+    crate->sceneObject()->SetActive(false);
+    Step();
+    EXPECT_FALSE(crate->record()->inWorld);
+    crate->sceneObject()->SetActive(true);
+    Step();
+    EXPECT_TRUE(crate->record()->inWorld);
+
+    // A static collider whose parent is switched off leaves with it.
+    shelf->SetActive(false);
+    Step();
+    EXPECT_FALSE(plankBox->record()->inWorld);
+    shelf->SetActive(true);
+    Step();
+    EXPECT_TRUE(plankBox->record()->inWorld);
+
+    // A layer change on a resting collider takes effect: for queries...
+    const int walls = Layers::NameToLayer("Walls");
+    const int wallsMask = 1 << walls;
+    EXPECT_FALSE(Physics::Raycast(Vector3(4, 5, 0), Vector3(0, -1, 0), Physics::kInfinity, wallsMask));
+    plank->SetLayer(walls);
+    EXPECT_TRUE(Physics::Raycast(Vector3(4, 5, 0), Vector3(0, -1, 0), Physics::kInfinity, wallsMask));
+    // ...and for a sleeping body, whose new layer no longer meets the floor's.
+    constexpr int kLoose = 20;
+    Physics::IgnoreLayerCollision(kLoose, Layers::NameToLayer("Floor"));
+    crate->sceneObject()->SetLayer(kLoose);
+    Step(20);
+    EXPECT_LT(crate->transform()->position().y, 0.0f);
+}
+
+TEST_F(PhysicsAtRestTest, AnObjectOnItsWayOutIsGoneForItsOwnCallbacks) {
+    Floor();
+    RigidBody* crate = BoxBody("crate", Vector3(0, 0.5f, 0), 1.0f);
+    bool hitsSelf = true;
+    crate->sceneObject()->AddComponent<RayOnDisable>()->hitsSelf = &hitsSelf;
+    Step(kSettle);
+    ASSERT_TRUE(crate->IsSleeping());
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0)));
+
+    // Switched off: the query from its own OnDisabled no longer meets it.
+    crate->sceneObject()->SetActive(false);
+    EXPECT_FALSE(hitsSelf);
+    hitsSelf = true;
+    crate->sceneObject()->SetActive(true);
+    Step(kSettle);
+
+    // Destroyed: the same from the callbacks of its destruction.
+    DestroyNow(crate->sceneObject());
+    EXPECT_FALSE(hitsSelf);
+}
+
 TEST_F(PhysicsAtRestTest, OneColliderAtTheCentreIsTheBodysShape) {
     Floor();
     RigidBody* single = BoxBody("single", Vector3(0, 0.5f, 0), 1.0f);
