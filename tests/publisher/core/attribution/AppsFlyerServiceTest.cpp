@@ -277,6 +277,7 @@ TEST_F(AppsFlyerServiceTest, WithTheAdRevenueConnectorOffNothingIsLogged) {
 // The purchase connector needs the store's billing library; without it purchase tracking stays
 // off and says so.
 TEST_F(AppsFlyerServiceTest, ThePurchaseConnectorStartsOnlyWithTheBillingLibrary) {
+    Stand().consent().SetAnswer(LegalTemplate, platform::ConsentAnswer::Granted);
     {
         engine::LogCapture log;
         Start();
