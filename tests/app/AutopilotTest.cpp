@@ -18,6 +18,7 @@
 #include "app/Host.h"
 #include "engine/render/Texture2D.h"
 #include "engine/resources/Files.h"
+#include "engine/storage/PreferenceStore.h"
 #include "tests/support/TempFolder.h"
 
 namespace hole {
@@ -47,14 +48,18 @@ Played Parse(int exit, const std::string& out) {
     return run;
 }
 
-Played Play(const std::vector<std::string>& extra) {
-    const TempFolder data("hole-autopilot-data");
-    std::vector<std::string> args = {"--autoplay", "--fast", "--data", data.path().string()};
+Played PlayOn(const fs::path& data, const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"--autoplay", "--fast", "--data", data.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<std::string_view> views(args.begin(), args.end());
     std::ostringstream out, err;
     const int exit = Host::Main(views, out, err);
     return Parse(exit, out.str());
+}
+
+Played Play(const std::vector<std::string>& extra) {
+    const TempFolder data("hole-autopilot-data");
+    return PlayOn(data.path(), extra);
 }
 
 // The same run in a process of its own: the `hole` executable beside this test program.
@@ -86,6 +91,25 @@ TEST(AutopilotTest, FiveRoundsPlayThemselvesAndWinAtLeastOne) {
     for (const std::string& line : run.rounds) wins += line.find(", WIN, ") != std::string::npos;
     EXPECT_GE(wins, 1) << run.out;
     EXPECT_NE(run.out.find("autopilot: 5 rounds"), std::string::npos);
+}
+
+TEST(AutopilotTest, ASavedProgressWithEverySkinOnSalePlaysOnThroughTheShop) {
+    // A later session: every skin has been played with often enough to be on sale, so every
+    // row of the shop shows its buy button. A skin bought after the first round needs its own
+    // buy button clear of its neighbours', or the errands give up with the shop left open and
+    // the next round never starts.
+    const TempFolder data("hole-autopilot-saved");
+    {
+        auto store = engine::PreferenceStore::Open(data.path() / "prefs.db");
+        ASSERT_TRUE(store.ok());
+        for (const char* skin : {"neon", "lava", "galaxy", "candy", "gold", "void"})
+            store.value()->SetString(std::string("skin.numPlays.") + skin, "10");
+    }
+    const Played run = PlayOn(data.path(), {"--rounds", "2", "--seed", "7", "--frames", "12000"});
+    EXPECT_EQ(run.exit, 0);
+    ASSERT_EQ(run.rounds.size(), 2u) << run.out;
+    EXPECT_EQ(run.out.find("gave up"), std::string::npos) << run.out;
+    EXPECT_NE(run.rounds[0].find("bought skin "), std::string::npos) << run.rounds[0];
 }
 
 TEST(AutopilotTest, TheSameSeedGivesTheSameRoundsInThisProcessAndAnother) {
