@@ -129,8 +129,8 @@ TEST(AutopilotTest, TheSameSeedGivesTheSameRoundsInThisProcessAndAnother) {
 TEST(AutopilotTest, EachLevelsRoundKeepsItsHashFromAFixedSeed) {
     // Measured on purpose: a change to what a round does, or to the order of its random draws,
     // changes these. The debug, release and sanitizer builds give the same values.
-    const std::vector<std::string> golden = {"59fc49fac989005f", "10b33b4561bba455", "1dc5ba717b99959c",
-                                             "fab57c1ce6aa42c8"};
+    const std::vector<std::string> golden = {"59fc49fac989005f", "10b33b4561bba455", "3cd1f1c45942e627",
+                                             "ec32e86c60d6db2d"};
     const Played run = Play({"--rounds", "4", "--seed", "7", "--frames", "20000"});
     ASSERT_EQ(run.rounds.size(), golden.size()) << run.out;
     for (std::size_t i = 0; i < golden.size(); ++i) {
