@@ -191,6 +191,7 @@ void Autopilot::BeforeFrame() {
     }
     if (GameEvents::state == GameEvents::State::MENU && AnswerSkinOffer()) return;
     if (GameEvents::state == GameEvents::State::MENU && errandsPending_ && RunMenuErrands()) return;
+    if (GameEvents::state == GameEvents::State::MENU && CloseLeftOpen()) return;
     if (GameEvents::state == GameEvents::State::MENU || GameEvents::state == GameEvents::State::PLAYING) {
         Steer();
         return;

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
@@ -74,6 +75,9 @@ private:
     bool AnswerSkinOffer();
     bool RunMenuErrands();
     bool BuyWhatItCan();
+    // The shop, left open over the menu by errands that gave up, is closed with its own button;
+    // false when it is not up (or its button is out of sight).
+    bool CloseLeftOpen();
     void WriteRoundLine();
 
     std::ostream& out_;
@@ -103,6 +107,7 @@ private:
     std::string offered_;  // the skin whose offer was answered with a claim
     std::string claimed_;
     bool selectTapped_ = false;
+    std::vector<engine::UIButton*> tabsTapped_;  // the shop's tabs tapped in this visit
     static constexpr int kErrandFrameBudget = 600;
     // The ads' origins counted at the last round's line.
     Vandrel::Lumbra::AdOriginTally interstitialsSeen_, rewardedSeen_;

@@ -2,6 +2,7 @@
 // shop (through its tabs) or a booster, the level map.
 // Everything goes through taps on the buttons a player sees.
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ostream>
@@ -142,6 +143,15 @@ bool Autopilot::RunMenuErrands() {
     }
 }
 
+bool Autopilot::CloseLeftOpen() {
+    UISkinShopScreen* shop = UISkinShopScreen::instance.Get();
+    if (PanelUp(shop) && TapWhenUp(ButtonAt(shop, "Panel/Close"))) {
+        waitFrames_ = 5;
+        return true;
+    }
+    return false;
+}
+
 // One step per frame: open the shop, buy, wear it, close; or tap a booster whose free use is
 // still open. False when there is nothing (more) to do.
 bool Autopilot::BuyWhatItCan() {
@@ -156,8 +166,14 @@ bool Autopilot::BuyWhatItCan() {
             if (!buy && !wear) continue;
             engine::UIButton* button = buy ? row->buyButton.Get() : row->itemButton.Get();
             if (!InSight(button)) {
-                // Its list is behind another tab: that tab first.
-                if (!TapWhenUp(TabOf(shop, row))) continue;
+                // A row in sight whose button is covered cannot be bought or worn: the next one.
+                if (InSight(row->itemButton.Get())) continue;
+                // Its list is behind another tab: that tab first, once per visit, so that two
+                // rows out of reach do not keep it switching between their tabs.
+                engine::UIButton* tab = TabOf(shop, row);
+                if (std::find(tabsTapped_.begin(), tabsTapped_.end(), tab) != tabsTapped_.end()) continue;
+                if (!TapWhenUp(tab)) continue;
+                tabsTapped_.push_back(tab);
             } else if (TapWhenUp(button)) {
                 if (buy) bought_ = "skin " + skin->type;
                 else selectTapped_ = true;
@@ -213,6 +229,7 @@ void Autopilot::WriteRoundLine() {
     errandFrames_ = 0;
     shopTried_ = false;
     selectTapped_ = false;
+    tabsTapped_.clear();
 }
 
 }  // namespace hole

@@ -18,6 +18,7 @@
 #include "app/Host.h"
 #include "engine/render/Texture2D.h"
 #include "engine/resources/Files.h"
+#include "engine/storage/PreferenceStore.h"
 #include "tests/support/TempFolder.h"
 
 namespace hole {
@@ -47,14 +48,18 @@ Played Parse(int exit, const std::string& out) {
     return run;
 }
 
-Played Play(const std::vector<std::string>& extra) {
-    const TempFolder data("hole-autopilot-data");
-    std::vector<std::string> args = {"--autoplay", "--fast", "--data", data.path().string()};
+Played PlayOn(const fs::path& data, const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"--autoplay", "--fast", "--data", data.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<std::string_view> views(args.begin(), args.end());
     std::ostringstream out, err;
     const int exit = Host::Main(views, out, err);
     return Parse(exit, out.str());
+}
+
+Played Play(const std::vector<std::string>& extra) {
+    const TempFolder data("hole-autopilot-data");
+    return PlayOn(data.path(), extra);
 }
 
 // The same run in a process of its own: the `hole` executable beside this test program.
@@ -88,6 +93,25 @@ TEST(AutopilotTest, FiveRoundsPlayThemselvesAndWinAtLeastOne) {
     EXPECT_NE(run.out.find("autopilot: 5 rounds"), std::string::npos);
 }
 
+TEST(AutopilotTest, ASavedProgressWithEverySkinOnSalePlaysOnThroughTheShop) {
+    // A later session: every skin has been played with often enough to be on sale, so every
+    // row of the shop shows its buy button. A skin bought after the first round needs its own
+    // buy button clear of its neighbours', or the errands give up with the shop left open and
+    // the next round never starts.
+    const TempFolder data("hole-autopilot-saved");
+    {
+        auto store = engine::PreferenceStore::Open(data.path() / "prefs.db");
+        ASSERT_TRUE(store.ok());
+        for (const char* skin : {"neon", "lava", "galaxy", "candy", "gold", "void"})
+            store.value()->SetString(std::string("skin.numPlays.") + skin, "10");
+    }
+    const Played run = PlayOn(data.path(), {"--rounds", "2", "--seed", "7", "--frames", "12000"});
+    EXPECT_EQ(run.exit, 0);
+    ASSERT_EQ(run.rounds.size(), 2u) << run.out;
+    EXPECT_EQ(run.out.find("gave up"), std::string::npos) << run.out;
+    EXPECT_NE(run.rounds[0].find("bought skin "), std::string::npos) << run.rounds[0];
+}
+
 TEST(AutopilotTest, TheSameSeedGivesTheSameRoundsInThisProcessAndAnother) {
     const Played first = Play({"--rounds", "3", "--seed", "11"});
     const Played second = Play({"--rounds", "3", "--seed", "11"});
@@ -105,8 +129,8 @@ TEST(AutopilotTest, TheSameSeedGivesTheSameRoundsInThisProcessAndAnother) {
 TEST(AutopilotTest, EachLevelsRoundKeepsItsHashFromAFixedSeed) {
     // Measured on purpose: a change to what a round does, or to the order of its random draws,
     // changes these. The debug, release and sanitizer builds give the same values.
-    const std::vector<std::string> golden = {"59fc49fac989005f", "10b33b4561bba455", "f415386c9dc9f4ce",
-                                             "790fa883319991de"};
+    const std::vector<std::string> golden = {"59fc49fac989005f", "10b33b4561bba455", "3cd1f1c45942e627",
+                                             "ec32e86c60d6db2d"};
     const Played run = Play({"--rounds", "4", "--seed", "7", "--frames", "20000"});
     ASSERT_EQ(run.rounds.size(), golden.size()) << run.out;
     for (std::size_t i = 0; i < golden.size(); ++i) {

@@ -3,10 +3,15 @@
 // round, the shop rows, and the saved state across a restart.
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/render/Screen.h"
 #include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UISelectable.h"
 #include "engine/ui/UIText.h"
 #include "framework/data/Currency.h"
@@ -103,6 +108,30 @@ TEST_F(HoleSkinTest, ALockedRowCountsItsPlaysAndCannotBeBoughtOrSelected) {
     EXPECT_EQ(Currency::playerGems()->amount(), 1000);
     row->OnClickItem();
     EXPECT_EQ(HoleSkin::selectedSkinType(), "default");
+}
+
+TEST_F(HoleSkinTest, EveryRowsBuyButtonLiesOnTheScreenClearOfItsNeighbours) {
+    // Once every skin is on sale every row but the free one shows its buy button: each must lie whole on the
+    // screen and apart from the others of its list, or a tap on one lands on its neighbour.
+    LoadScene(0);
+    for (int i = 0; i < 10; ++i) HoleSkin::CountFinishedRound();
+    UISkinShopScreen::instance->Show();
+    Frames(1);
+    const engine::Rect screen(0.0f, 0.0f, static_cast<float>(engine::Screen::width()),
+                              static_cast<float>(engine::Screen::height()));
+    for (UISkinShopList* list : engine::FindObjectsOfType<UISkinShopList>(true)) {
+        std::vector<std::pair<std::string, engine::Rect>> buttons;
+        for (const auto& row : list->list()) {
+            ASSERT_TRUE(row && row->skin() && row->buyButton);
+            if (row->skin()->isUnlockedByDefault) continue;
+            ASSERT_TRUE(row->buyButton->sceneObject()->activeSelf()) << row->skin()->type;
+            const engine::Rect r = static_cast<engine::RectTransform*>(row->buyButton->transform())->worldRect();
+            EXPECT_TRUE(screen.Contains(r.min()) && screen.Contains(r.max() - engine::Vector2(1.0f, 1.0f))) << row->skin()->type;
+            for (const auto& [other, rect] : buttons) EXPECT_FALSE(r.Overlaps(rect)) << row->skin()->type << " over " << other;
+            buttons.emplace_back(row->skin()->type, r);
+        }
+        EXPECT_GE(buttons.size(), 2u) << list->sceneObject()->name;
+    }
 }
 
 TEST_F(HoleSkinTest, TheShopKeepsPurchasesAndTheSelectionAcrossARestart) {
