@@ -278,16 +278,18 @@ TEST_F(AppsFlyerServiceTest, WithTheAdRevenueConnectorOffNothingIsLogged) {
 // off and says so.
 TEST_F(AppsFlyerServiceTest, ThePurchaseConnectorStartsOnlyWithTheBillingLibrary) {
     Stand().consent().SetAnswer(LegalTemplate, platform::ConsentAnswer::Granted);
-    {
-        engine::LogCapture log;
-        Start();
-        EXPECT_EQ(Sdk().CountCalls("InitPurchaseConnector"), 0u);
-        EXPECT_TRUE(log.Contains("BillingClientStateListener Not Exist"));
-    }
+    // (The service's info line saying so may be filtered by the logger's configuration, which
+    // is set up on its own thread at the same time, so only what it does is checked.)
+    Start();
+    Run(0.5);
+    ASSERT_TRUE(service->IsAttributionProviderStarted());
+    EXPECT_EQ(Sdk().CountCalls("InitPurchaseConnector"), 0u);
+    EXPECT_EQ(Sdk().CountCalls("StartObservingTransactions"), 0u);
     Core::Deinitialize();
     engine::ScopedJavaClass billing(AppsFlyerService::BillingClassName,
                                     [] { return std::make_shared<engine::JavaInstance>(AppsFlyerService::BillingClassName); });
     Start(R"("purchaseConnectorSandbox": true)");
+    Run(0.5);
     std::vector<std::string> connector;
     for (const auto& call : Sdk().Calls()) {
         if (call.name.find("Purchase") != std::string::npos || call.name.find("AutoLog") != std::string::npos ||
