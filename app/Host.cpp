@@ -330,8 +330,8 @@ int Host::Run() {
         Mirelo::ThreadUtility::SetMainThreadId();
         StartPublisherServices();
         StartRewardsClient();
-        // The game's service facade; until a game asks for ads at its level ends, the host asks
-        // for an interstitial every 30 s of game time and the ad policy paces them.
+        // The game's service facade. Besides the game's own requests at its level ends, the host
+        // asks for an interstitial every 30 s of game time; the ad policy paces them all.
         Tavik::Core::GameServices::ResetForNewRun();
         Tavik::Core::GameServices::Start(root);
         Tavik::Core::GameServices::RequestInterstitialsEvery(30.0f, "level_end");
