@@ -145,7 +145,7 @@ void Autopilot::BeforeFrame() {
     }
     platform::CrossPromotionViews& crossPromotion = platform::Platform::Current().crossPromotion();
     for (platform::CrossPromotionWebView* view : {&crossPromotion.interstitial(), &crossPromotion.rewarded()}) {
-        if (view->CurrentAdId().empty()) continue;
+        if (!view->HasAdOnScreen()) continue;
         const bool rewarded = view == &crossPromotion.rewarded();
         if (++crossPromotionFrames_ >= (rewarded ? kRewardedWatchFrames : kInterstitialLookFrames)) {
             view->CloseByPlayer(/*watchedToEnd=*/rewarded);

@@ -14,15 +14,7 @@ LocalAdvertisingIdProvider::LocalAdvertisingIdProvider(std::shared_ptr<CallbackD
     answer_.isLimitAdTrackingEnabled = PlatformSettings::Bool(section, "limitAdTracking", false);
     answer_.errorMessage = PlatformSettings::Text(section, "errorMessage", "");
     replyDelay_ = PlatformSettings::Number(section, "replyDelaySeconds", replyDelay_);
-    const std::string thread = PlatformSettings::Text(section, "callbackThread", "");
-    if (!thread.empty()) {
-        auto parsed = ParseCallbackThread(thread);
-        if (parsed.ok()) {
-            thread_ = parsed.value();
-        } else {
-            engine::Debug::LogWarning("Platform settings, advertisingId: " + parsed.error());
-        }
-    }
+    thread_ = PlatformSettings::Thread(section, thread_, "advertisingId");
 }
 
 void LocalAdvertisingIdProvider::FetchAdvertisingIdInfo(std::function<void(const AdvertisingIdAnswer&)> reply) {

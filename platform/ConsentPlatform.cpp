@@ -13,15 +13,7 @@ LocalConsentPlatform::LocalConsentPlatform(std::shared_ptr<CallbackDispatcher> d
     const engine::JsonNode section = PlatformSettings::Section(settings, "consent");
     replyDelay_ = PlatformSettings::Number(section, "replyDelaySeconds", replyDelay_);
     failure_ = PlatformSettings::Text(section, "failWith", "");
-    const std::string thread = PlatformSettings::Text(section, "callbackThread", "");
-    if (!thread.empty()) {
-        auto parsed = ParseCallbackThread(thread);
-        if (parsed.ok()) {
-            thread_ = parsed.value();
-        } else {
-            engine::Debug::LogWarning("Platform settings, consent: " + parsed.error());
-        }
-    }
+    thread_ = PlatformSettings::Thread(section, thread_, "consent");
     auto services = section.find("services");
     if (services != section.end() && services->is_object()) {
         for (auto it = services->begin(); it != services->end(); ++it) {

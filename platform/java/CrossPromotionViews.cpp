@@ -34,15 +34,7 @@ CrossPromotionWebView::CrossPromotionWebView(std::string className, std::shared_
     const engine::JsonNode section = PlatformSettings::Section(settings, "crossPromotion");
     reportEvents_ = PlatformSettings::Bool(section, "reportEvents", true);
     eventDelay_ = PlatformSettings::Number(section, "eventDelaySeconds", eventDelay_);
-    const std::string thread = PlatformSettings::Text(section, "callbackThread", "");
-    if (!thread.empty()) {
-        auto parsed = ParseCallbackThread(thread);
-        if (parsed.ok()) {
-            thread_ = parsed.value();
-        } else {
-            engine::Debug::LogWarning("Platform settings, crossPromotion: " + parsed.error());
-        }
-    }
+    thread_ = PlatformSettings::Thread(section, thread_, "crossPromotion");
 }
 
 std::vector<RecordedJavaCall> CrossPromotionWebView::Calls() const {
@@ -70,6 +62,11 @@ bool CrossPromotionWebView::HasListener() const {
 std::string CrossPromotionWebView::CurrentAdId() const {
     std::lock_guard lock(mutex_);
     return currentAdId_;
+}
+
+bool CrossPromotionWebView::HasAdOnScreen() const {
+    std::lock_guard lock(mutex_);
+    return !currentAdId_.empty();
 }
 
 bool CrossPromotionWebView::CloseByPlayer(bool watchedToEnd) {

@@ -48,6 +48,7 @@ public:
     // The ad on screen (the last shown and not unloaded or closed; a full-screen ad whose page
     // could not be shown is not on screen); empty when none.
     std::string CurrentAdId() const;
+    bool HasAdOnScreen() const;
     // The player closes the full-screen ad on screen: it leaves the screen and "hidden" is
     // reported, with "true" when `watchedToEnd`. False when no ad is on screen.
     bool CloseByPlayer(bool watchedToEnd);

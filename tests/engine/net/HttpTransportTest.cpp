@@ -417,31 +417,43 @@ struct Submitted {
     }
 };
 
-TEST_F(HttpTransportTest, SlowDownloadsAndSlowRepliesLeaveRoomForARequest) {
-    server.Route("GET", "/trickle", LoopbackReply{200, std::string(300, 't')});
-    server.SetFault("/trickle", LoopbackFault{.slowChunks = 300, .chunkDelay = 100ms});
-    server.Route("GET", "/quick", LoopbackReply{200, "answer"});
-    auto submitted = std::make_shared<Submitted>();
-    std::vector<HttpCancelToken> slowOnes;
-
-    // More long downloads than there are standing workers, and slow replies held in memory.
-    for (int i = 0; i < HttpTransport::kWorkerCount; ++i) {
-        auto download = Request(HttpMethod::Get, "/trickle");
-        download.totalTimeout = 60s;
-        download.stallTimeout = 5s;
-        download.downloadPath = folder / ("file" + std::to_string(i));
-        slowOnes.push_back(download.cancel);
-        HttpTransport::Submit(std::move(download), [submitted](HttpResponse r) { submitted->Completion("slow")(std::move(r)); });
+// Transfers of a reply that a server trickles out over 30 s, which take workers for as long.
+class HttpTransportLaneTest : public HttpTransportTest {
+protected:
+    HttpTransportLaneTest() {
+        server.Route("GET", "/trickle", LoopbackReply{200, std::string(300, 't')});
+        server.SetFault("/trickle", LoopbackFault{.slowChunks = 300, .chunkDelay = 100ms});
     }
-    for (int i = 0; i < 2; ++i) {
+
+    // One slow transfer: a download into the folder, or a reply held in memory.
+    void SubmitSlow(bool download) {
         auto slow = Request(HttpMethod::Get, "/trickle");
         slow.totalTimeout = 60s;
+        if (download) {
+            slow.stallTimeout = 5s;
+            slow.downloadPath = folder / ("file" + std::to_string(slowOnes.size()));
+        }
         slowOnes.push_back(slow.cancel);
-        HttpTransport::Submit(std::move(slow), [submitted](HttpResponse r) { submitted->Completion("slow")(std::move(r)); });
+        HttpTransport::Submit(std::move(slow), [submitted = submitted](HttpResponse r) {
+            submitted->Completion("slow")(std::move(r));
+        });
     }
+
+    std::shared_ptr<Submitted> submitted = std::make_shared<Submitted>();
+    std::vector<HttpCancelToken> slowOnes;
+};
+
+TEST_F(HttpTransportLaneTest, SlowDownloadsAndSlowRepliesLeaveRoomForARequest) {
+    server.Route("GET", "/quick", LoopbackReply{200, "answer"});
+
+    // More long downloads than there are standing workers, and slow replies held in memory.
+    for (int i = 0; i < HttpTransport::kWorkerCount; ++i) SubmitSlow(/*download=*/true);
+    for (int i = 0; i < 2; ++i) SubmitSlow(/*download=*/false);
     auto quick = Request(HttpMethod::Get, "/quick");
     quick.totalTimeout = 2s;
-    HttpTransport::Submit(std::move(quick), [submitted](HttpResponse r) { submitted->Completion("quick")(std::move(r)); });
+    HttpTransport::Submit(std::move(quick), [submitted = submitted](HttpResponse r) {
+        submitted->Completion("quick")(std::move(r));
+    });
 
     ASSERT_TRUE(submitted->WaitFor(1, 10s));
     {
@@ -454,27 +466,18 @@ TEST_F(HttpTransportTest, SlowDownloadsAndSlowRepliesLeaveRoomForARequest) {
     EXPECT_TRUE(submitted->WaitFor(slowOnes.size() + 1, 10s));
 }
 
-TEST_F(HttpTransportTest, QueuedTransferThatCannotStartInTimeFailsWithItsTimeout) {
-    server.Route("GET", "/trickle", LoopbackReply{200, std::string(300, 't')});
-    server.SetFault("/trickle", LoopbackFault{.slowChunks = 300, .chunkDelay = 100ms});
+TEST_F(HttpTransportLaneTest, QueuedTransferThatCannotStartInTimeFailsWithItsTimeout) {
     server.Route("GET", "/late", LoopbackReply{200, "too late"});
-    auto submitted = std::make_shared<Submitted>();
-    std::vector<HttpCancelToken> slowOnes;
 
     // Fill the download lane, then queue one more download behind it with a short time-out.
-    for (int i = 0; i < HttpTransport::kDownloadLane; ++i) {
-        auto download = Request(HttpMethod::Get, "/trickle");
-        download.totalTimeout = 60s;
-        download.stallTimeout = 5s;
-        download.downloadPath = folder / ("file" + std::to_string(i));
-        slowOnes.push_back(download.cancel);
-        HttpTransport::Submit(std::move(download), [submitted](HttpResponse r) { submitted->Completion("slow")(std::move(r)); });
-    }
+    for (int i = 0; i < HttpTransport::kDownloadLane; ++i) SubmitSlow(/*download=*/true);
     auto late = Request(HttpMethod::Get, "/late");
     late.totalTimeout = 300ms;
     late.stallTimeout = 5s;
     late.downloadPath = folder / "late";
-    HttpTransport::Submit(std::move(late), [submitted](HttpResponse r) { submitted->Completion("late")(std::move(r)); });
+    HttpTransport::Submit(std::move(late), [submitted = submitted](HttpResponse r) {
+        submitted->Completion("late")(std::move(r));
+    });
 
     ASSERT_TRUE(submitted->WaitFor(1, 10s));
     const auto outcome = submitted->Find("late");
