@@ -88,7 +88,7 @@ void Autopilot::OnRoundEnd(int finishState) {
     Snapshot("end");
     reward_ = "none";
     roundOver_ = true;
-    if (state == GameEvents::FinishState::WIN) ++roundsWon_;
+    roundWon_ = state == GameEvents::FinishState::WIN;
 }
 
 void Autopilot::OnReset() {

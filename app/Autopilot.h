@@ -95,6 +95,7 @@ private:
 
     // The round being reported.
     bool roundOver_ = false;
+    bool roundWon_ = false;
     bool reviveUsed_ = false;
     std::string line_;
     std::string reward_;

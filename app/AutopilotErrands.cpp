@@ -225,6 +225,7 @@ void Autopilot::WriteRoundLine() {
          << std::flush;
     claimed_.clear();
     ++roundsFinished_;
+    if (roundWon_) ++roundsWon_;  // counted with its line, so a run stopped between them agrees
     errandsPending_ = false;
     errandFrames_ = 0;
     shopTried_ = false;
