@@ -23,11 +23,11 @@
 #include "engine/resources/Application.h"
 #include "engine/resources/SceneFile.h"
 #include "engine/storage/PreferenceStore.h"
-#include "game/GameEvents.h"
-#include "game/GameManager.h"
-#include "game/GenericObjectGroup.h"
-#include "game/LevelDatabase.h"
-#include "game/PlayerCharacter.h"
+#include "game/core/GameEvents.h"
+#include "game/core/GameManager.h"
+#include "game/play/GenericObjectGroup.h"
+#include "game/content/LevelDatabase.h"
+#include "game/play/PlayerCharacter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/types/Types.h"
 #include "framework/runtime/CInvoker.h"
 // One of the framework's few calls upwards: the start button starts the game's round.
-#include "game/GameEvents.h"
+#include "game/core/GameEvents.h"
 
 ENGINE_REGISTER(Tavik::UI::BaseUIStartScreen, UIBaseScreen);
 

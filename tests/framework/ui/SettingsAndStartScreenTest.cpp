@@ -14,7 +14,7 @@
 #include "engine/storage/PreferenceStore.h"
 #include "framework/ui/BaseUISettingsScreen.h"
 #include "framework/ui/BaseUIStartScreen.h"
-#include "game/GameEvents.h"
+#include "game/core/GameEvents.h"
 #include "tests/framework/ui/ScreenFixture.h"
 
 namespace {
