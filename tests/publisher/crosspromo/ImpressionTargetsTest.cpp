@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 class QuentaImpressionTargetTest : public Testing::CrossPromoFixture {
 protected:
     IImpressionTarget& Target() {
-        const auto& targets = Service().ImpressionTargets();
+        const auto& targets = Service().impressionTargets();
         EXPECT_EQ(targets.size(), 2u);
         EXPECT_EQ(targets[0]->Priority(), 0);
         EXPECT_EQ(targets[1]->Priority(), -10);
