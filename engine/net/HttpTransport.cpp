@@ -304,11 +304,13 @@ struct Transfer {
     }
 };
 
+constexpr std::string_view kPartialMarker = ".part-";
+
 std::filesystem::path MakeTempPath(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 random{std::random_device{}()};
     auto name = target.filename().string();
-    name += ".part-" + std::to_string(random() % 1000000u) + "-" + std::to_string(++counter);
+    name += std::string(kPartialMarker) + std::to_string(random() % 1000000u) + "-" + std::to_string(++counter);
     return target.parent_path() / name;
 }
 
@@ -453,6 +455,14 @@ struct EasyHandle {
 };
 
 }  // namespace
+
+bool HttpTransport::IsPartialDownloadName(std::string_view fileName) {
+    // "<target name>.part-<random>-<count>": the marker with at least one digit after it.
+    const auto marker = fileName.rfind(kPartialMarker);
+    if (marker == std::string_view::npos || marker == 0) return false;
+    const std::string_view rest = fileName.substr(marker + kPartialMarker.size());
+    return !rest.empty() && rest.find_first_not_of("0123456789-") == std::string_view::npos;
+}
 
 bool HttpTransport::IsSupportedUrl(std::string_view url) {
     return StartsWithIgnoreCase(url, "http://") || StartsWithIgnoreCase(url, "https://");

@@ -43,6 +43,9 @@ public:
 
     // Whether the address uses a scheme the transport accepts (http or https).
     static bool IsSupportedUrl(std::string_view url);
+    // True for the name of a partial file: a transfer to a file writes its body beside the
+    // target under such a name and renames it into place only once the body is complete.
+    static bool IsPartialDownloadName(std::string_view fileName);
 
     // Whether the request runs in the download lane.
     static bool IsLongTransfer(const HttpRequest& request);

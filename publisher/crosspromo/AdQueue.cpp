@@ -8,8 +8,9 @@
 
 namespace Mirelo::CrossPromo {
 
-AdQueue::AdQueue(std::string placementId, IAdFilter* filter, AssetsDownloadManager* prefetcher)
-    : placementId_(std::move(placementId)), filter_(filter), prefetcher_(prefetcher) {}
+AdQueue::AdQueue(std::string placementId, IAdFilter* filter, AssetsDownloadManager* prefetcher,
+                 CreativeSizeLimits limits)
+    : placementId_(std::move(placementId)), filter_(filter), prefetcher_(prefetcher), limits_(limits) {}
 
 void AdQueue::Append(std::shared_ptr<AdData> element) {
     std::lock_guard lock(queueLock_);
@@ -124,11 +125,11 @@ void AdQueue::QueueNextAdForDownload() {
         // element without the path once the file is there.
         bool queued = false;
         if (!contentReady) {
-            prefetcher_->QueueAssetDownload(element->remoteContentAssetUrl, true, element, 2);
+            prefetcher_->QueueAssetDownload(element->remoteContentAssetUrl, true, element, 2, limits_.contentBytes);
             queued = true;
         }
         if (!hostReady) {
-            prefetcher_->QueueAssetDownload(element->remoteHostAssetUrl, false, element, 2);
+            prefetcher_->QueueAssetDownload(element->remoteHostAssetUrl, false, element, 2, limits_.hostBytes);
             return;
         }
         if (queued) return;

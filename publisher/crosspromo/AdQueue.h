@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "publisher/crosspromo/AdData.h"
+#include "publisher/crosspromo/CreativeSizeLimits.h"
 
 namespace Mirelo::CrossPromo {
 
@@ -25,8 +26,9 @@ class AssetsDownloadManager;
 class AdQueue : public std::enable_shared_from_this<AdQueue> {
 public:
     // The filter and the prefetcher belong to the service, which outlives its queues; either
-    // may be absent.
-    AdQueue(std::string placementId, IAdFilter* filter, AssetsDownloadManager* prefetcher);
+    // may be absent. The limits bound the files the queue asks the prefetcher for.
+    AdQueue(std::string placementId, IAdFilter* filter, AssetsDownloadManager* prefetcher,
+            CreativeSizeLimits limits = {});
 
     const std::string& placementId() const { return placementId_; }
     // Appends an element while the queue is being built; the element learns its queue.
@@ -56,6 +58,7 @@ private:
     bool isAnyAdReady_ = false;
     IAdFilter* filter_;
     AssetsDownloadManager* prefetcher_;
+    CreativeSizeLimits limits_;
 };
 
 }  // namespace Mirelo::CrossPromo

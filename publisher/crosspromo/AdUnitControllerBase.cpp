@@ -38,10 +38,12 @@ void AdUnitControllerBase::SetWaterfallsData(std::vector<WaterfallEntry>& entrie
     IAdFilter* filter = service ? service->AdFilter() : nullptr;
     AssetsDownloadManager* prefetcher = service ? &service->AssetsDownloadManager() : nullptr;
 
+    const CreativeSizeLimits limits = CreativeSizeLimits::ForUnit(SupportedAdUnit());
+
     placementQueues.clear();
     for (const WaterfallEntry& entry : entries) {
         auto& queue = placementQueues[entry.targetPlacement];
-        if (!queue) queue = std::make_shared<AdQueue>(entry.targetPlacement, filter, prefetcher);
+        if (!queue) queue = std::make_shared<AdQueue>(entry.targetPlacement, filter, prefetcher, limits);
         queue->Append(AdData::FromWaterfallEntry(entry));
     }
     const std::int32_t inAdvance = service ? service->GetAdUnitConfiguration(SupportedAdUnit()).adsDownloadedInAdvance : 1;

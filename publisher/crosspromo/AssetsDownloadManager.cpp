@@ -62,7 +62,8 @@ AssetsDownloadManager::AssetsDownloadManager(ServiceProvider provider) : shared_
 AssetsDownloadManager::~AssetsDownloadManager() = default;
 
 void AssetsDownloadManager::QueueAssetDownload(const std::string& remoteUrl, bool isContent,
-                                               const std::shared_ptr<AdData>& element, std::int32_t priority) {
+                                               const std::shared_ptr<AdData>& element, std::int32_t priority,
+                                               std::int64_t maxBytes) {
     {
         std::lock_guard lock(shared_->requestLock);
         auto found = shared_->requests.find(remoteUrl);
@@ -74,6 +75,7 @@ void AssetsDownloadManager::QueueAssetDownload(const std::string& remoteUrl, boo
             } else if (request.failed) {
                 TellOwners({element});
             } else if (!request.isBeingDownloaded) {
+                request.maxBytes = std::max(request.maxBytes, maxBytes);
                 if (auto waiting = shared_->Find(remoteUrl); waiting != shared_->queue.end()) {
                     waiting->priority = std::min(waiting->priority / 2.0f, static_cast<float>(priority) / 2.0f);
                 }
@@ -82,6 +84,7 @@ void AssetsDownloadManager::QueueAssetDownload(const std::string& remoteUrl, boo
             auto request = std::make_shared<AssetRequest>();
             request->remoteUrl = remoteUrl;
             request->isContent = isContent;
+            request->maxBytes = maxBytes;
             request->elements.push_back(element);
             shared_->requests.emplace(remoteUrl, request);
             shared_->queue.push_back(Waiting{static_cast<float>(priority), shared_->nextOrder++, request});
@@ -158,8 +161,13 @@ void AssetsDownloadManager::ProcessNextQueueElement(const std::shared_ptr<Shared
 
     std::weak_ptr<Shared> weak = shared;
     const std::string url = next->remoteUrl;
+    std::int64_t maxBytes = 0;
+    {
+        std::lock_guard lock(shared->requestLock);
+        maxBytes = next->maxBytes;
+    }
     service->DownloadTemporaryResource(
-        url, 1, nullptr,
+        url, 1, maxBytes, nullptr,
         [weak](const std::shared_ptr<Assets::IAssetFileDownloadRequest>& request) {
             if (auto alive = weak.lock()) OnSucceeded(alive, request);
         },

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "publisher/crosspromo/AdData.h"
+#include "publisher/crosspromo/CreativeSizeLimits.h"
 
 namespace Mirelo::Assets {
 class IAssetsService;
@@ -35,6 +36,9 @@ struct AssetRequest {
     bool isContent = false;
     bool isBeingDownloaded = false;
     bool failed = false;
+    // The largest file the download may write: the largest bound of those who asked before it
+    // started.
+    std::int64_t maxBytes = 0;
     std::vector<std::shared_ptr<AdData>> elements;
 };
 
@@ -48,8 +52,9 @@ public:
     AssetsDownloadManager(const AssetsDownloadManager&) = delete;
     AssetsDownloadManager& operator=(const AssetsDownloadManager&) = delete;
 
+    // `maxBytes` bounds the file (CreativeSizeLimits): a download that grows past it fails.
     void QueueAssetDownload(const std::string& remoteUrl, bool isContent, const std::shared_ptr<AdData>& element,
-                            std::int32_t priority);
+                            std::int32_t priority, std::int64_t maxBytes = CreativeSizeLimits::VideoBytes);
     // True when a request for exactly this address waits (has not started).
     bool IsQueued(const std::string& assetUrl) const;
     // Drops every waiting request; running downloads finish.

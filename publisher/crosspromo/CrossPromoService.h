@@ -31,7 +31,11 @@
 namespace Mirelo::CrossPromo {
 
 class BannerController;
+class EmbeddedSquareController;
+class InteractiveIconsController;
+class InterstitialController;
 class MoreGamesController;
+class RewardedController;
 
 class CrossPromoService : public virtual ICoreService {
 public:
@@ -104,8 +108,16 @@ public:
     IAdFilter* AdFilter() const { return adFilter_.get(); }
     class AssetsDownloadManager& AssetsDownloadManager() { return *assetsDownloadManager_; }
     const std::shared_ptr<CrossPromoConfigNode>& configNode() const { return configNode_; }
-    const std::vector<std::shared_ptr<IImpressionTarget>>& ImpressionTargets() const { return impressionTargets_; }
-    BannerController& Banners() { return *bannerController_; }
+    // The impression targets, highest priority first; empty before start-up and after shut-down.
+    const std::vector<std::shared_ptr<IImpressionTarget>>& impressionTargets() const { return impressionTargets_; }
+    const std::shared_ptr<IClickTarget>& clickTarget() const { return clickTarget_; }
+    // The controllers exist as long as the service object.
+    EmbeddedSquareController& embeddedSquareController() { return *embeddedSquareController_; }
+    InterstitialController& interstitialController() { return *interstitialController_; }
+    BannerController& bannerController() { return *bannerController_; }
+    RewardedController& rewardedController() { return *rewardedController_; }
+    MoreGamesController& moreGamesController() { return *moreGamesController_; }
+    InteractiveIconsController& interactiveIconsController() { return *interactiveIconsController_; }
 
 private:
     static engine::Task<bool> RunClick(std::shared_ptr<IClickTarget> target, AdUnit adUnit, DisplayedAdInfo info);
@@ -113,12 +125,12 @@ private:
                                             DisplayedAdInfo info);
 
     std::shared_ptr<CrossPromoConfigNode> configNode_;
-    std::unique_ptr<IAdUnitController> embeddedSquareController_;
-    std::unique_ptr<IAdUnitController> interstitialController_;
+    std::unique_ptr<EmbeddedSquareController> embeddedSquareController_;
+    std::unique_ptr<InterstitialController> interstitialController_;
     std::unique_ptr<BannerController> bannerController_;
-    std::unique_ptr<IAdUnitController> rewardedController_;
+    std::unique_ptr<RewardedController> rewardedController_;
     std::unique_ptr<MoreGamesController> moreGamesController_;
-    std::unique_ptr<IAdUnitController> interactiveIconsController_;
+    std::unique_ptr<InteractiveIconsController> interactiveIconsController_;
     std::unique_ptr<IWaterfallsSource> waterfallsSource_;
     std::vector<std::shared_ptr<IImpressionTarget>> impressionTargets_;
     std::shared_ptr<IClickTarget> clickTarget_;

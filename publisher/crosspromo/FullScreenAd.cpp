@@ -81,20 +81,11 @@ void FullScreenAd::OnAdExecuted(bool success) {
     }
 }
 
-namespace {
-
-engine::Routine AfterAFrame(std::function<void()> work) {
-    co_await engine::NextFrame{};
-    work();
-}
-
-}  // namespace
-
-void FullScreenAd::RunAfterAFrame(std::function<void()> work) {
+void FullScreenAd::StartHideRoutine(engine::Routine routine, std::function<void()> finish) {
     if (IComponentHostService* host = Core::ComponentHost()) {
-        if (host->StartRoutine(AfterAFrame(work)).IsValid()) return;
+        if (host->StartRoutine(std::move(routine)).IsValid()) return;
     }
-    engine::MainThread::Post(std::move(work));
+    engine::MainThread::Post(std::move(finish));
 }
 
 }  // namespace Mirelo::CrossPromo

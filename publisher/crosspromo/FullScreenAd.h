@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/routines/Routine.h"
 #include "publisher/crosspromo/AndroidCallbackHandler.h"
 #include "publisher/crosspromo/CrossPromoAdView.h"
 
@@ -37,9 +38,9 @@ protected:
     virtual const char* ShowMethodName() const = 0;
     virtual AndroidCallbackHandler::Callback EventCallback() const = 0;
 
-    // Runs `routine` on the host service, one frame on; without a host the next drain of the
-    // main-thread queue stands in for the frame.
-    static void RunAfterAFrame(std::function<void()> work);
+    // Starts a hide routine on the host service. Without a host to wait for a frame on, the
+    // routine is dropped unstarted and `finish` runs at the next drain of the main-thread queue.
+    static void StartHideRoutine(engine::Routine routine, std::function<void()> finish);
     void RaiseShowFailedLater();
 };
 

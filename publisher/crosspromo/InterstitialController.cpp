@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "engine/core/Guid.h"
 #include "publisher/core/logging/Log.h"
 #include "publisher/crosspromo/BannerController.h"
 #include "publisher/crosspromo/CrossPromoService.h"
@@ -27,12 +26,21 @@ AndroidCallbackHandler::Callback Interstitial::EventCallback() const {
 
 void Interstitial::Hide() {
     std::weak_ptr<CrossPromoAdView> weak = weak_from_this();
-    RunAfterAFrame([weak] {
-        auto self = std::static_pointer_cast<Interstitial>(weak.lock());
-        if (!self) return;
-        self->Hidden.Invoke();
-        self->isDestroyed_ = true;
+    StartHideRoutine(HideDelayed(), [weak] {
+        if (auto self = weak.lock()) static_cast<Interstitial&>(*self).FinishHide();
     });
+}
+
+engine::Routine Interstitial::HideDelayed() {
+    // The ad may be dropped meanwhile: only the weak handle crosses the wait.
+    std::weak_ptr<CrossPromoAdView> weak = weak_from_this();
+    co_await engine::NextFrame{};
+    if (auto self = weak.lock()) static_cast<Interstitial&>(*self).FinishHide();
+}
+
+void Interstitial::FinishHide() {
+    Hidden.Invoke();
+    isDestroyed_ = true;
 }
 
 void InterstitialController::Initialize() { activeController.store(this); }
@@ -48,23 +56,11 @@ std::shared_ptr<IAd> InterstitialController::GetAdForPlacement(const std::string
     if (!queue) return nullptr;
     std::shared_ptr<AdData> entry = queue->GetNextReadyQueueElement(true, true);
     if (!entry) return nullptr;
-    auto ad = std::make_shared<Interstitial>(engine::Guid::NewGuid().ToString(), entry->localHostAssetUrl(),
-                                             entry->localContentAssetUrl(),
-                                             DisplayedAdInfo::FromAdData(*entry, placement));
-    std::lock_guard lock(activeAdsMutex_);
-    activeAds.emplace(ad->identifier(), ad);
-    return ad;
+    return MakeActiveAd(*entry, placement);
 }
 
-std::shared_ptr<Interstitial> InterstitialController::FindActiveAd(const std::string& id) const {
-    std::lock_guard lock(activeAdsMutex_);
-    auto found = activeAds.find(id);
-    return found == activeAds.end() ? nullptr : found->second;
-}
-
-std::size_t InterstitialController::ActiveAdCount() const {
-    std::lock_guard lock(activeAdsMutex_);
-    return activeAds.size();
+void InterstitialController::OnAdHidden(const std::string& adId) {
+    CloseActiveAd(adId, [](Interstitial& ad) { ad.Hide(); });
 }
 
 void InterstitialController::HandleAdEvent(const std::string& adId, const std::string& eventId,
@@ -75,27 +71,13 @@ void InterstitialController::HandleAdEvent(const std::string& adId, const std::s
         return;
     }
     if (eventId == "click") {
-        if (auto ad = controller->FindActiveAd(adId)) {
-            ad->Click();
-        } else {
-            Log::Warning("Received a 'clicked' event for interstitial which is no longer available.");
-        }
+        controller->OnAdClicked(adId);
     } else if (eventId == "hidden") {
-        if (auto ad = controller->FindActiveAd(adId)) {
-            ad->Hide();
-            std::lock_guard lock(controller->activeAdsMutex_);
-            controller->activeAds.erase(adId);
-        } else {
-            Log::Warning("Received a 'hidden' event for interstitial which is no longer available.");
-        }
+        controller->OnAdHidden(adId);
     } else if (eventId == "shown") {
-        if (auto ad = controller->FindActiveAd(adId)) {
-            ad->OnAdExecuted(ParseBooleanText(data));
-        } else {
-            Log::Warning("Received an 'executed' event for interstitial which is no longer available.");
-        }
+        controller->OnAdExecuted(adId, ParseBooleanText(data));
     } else {
-        Log::Error("[CP] Unrecognized ad event " + eventId + " for interstitial with id " + adId + " and data: " + data);
+        LogUnrecognizedEvent(adId, eventId, data);
     }
 }
 

@@ -57,21 +57,29 @@ std::string PlacementName(AdUnit adUnit) {
     throw ArgumentOutOfRangeException("adUnit", "Actual value was " + std::to_string(static_cast<int>(adUnit)) + ".");
 }
 
-engine::Task<bool> SendRequest(engine::HttpClient client, std::string address, EventPayload payload) {
-    const JsonHttpContent content(payload);
-    const std::string body = content.Body();
-    for (int attempt = 1; attempt <= QuentaImpressionTarget::Attempts; ++attempt) {
-        const engine::HttpResponse response = co_await client.Post(address, body, content.ContentType());
-        if (response.status >= 200 && response.status <= 299) co_return true;
+// Posts the event once. The event carries no identifier of its own, so a server that recorded
+// it but whose answer was lost would count a second post as a second display: a failed send is
+// logged and never repeated, and it never fails towards the caller.
+engine::Task<void> SendRequest(engine::HttpClient client, std::string address, EventPayload payload) {
+    try {
+        const JsonHttpContent content(payload);
+        const engine::HttpResponse response = co_await client.Post(address, content.Body(), content.ContentType());
         if (response.status == 0) {
             Log::WarningFormat("[quenta] Failed to send impression event.\nException:{0}\nMessage:\n{1}",
                                std::string(engine::HttpErrorKindName(response.error)), response.errorMessage);
-        } else {
+        } else if (response.status < 200 || response.status > 299) {
             Log::ErrorFormat("[quenta] Impression event failed server-side.\nHttp code:{0}\nMessage:\n{1}\nPayload: {2}",
                              response.status, response.body, content.Text());
         }
+    } catch (const std::exception& e) {
+        Log::ErrorFormat("[quenta] Impression event failed client-side.\nException:{0}\nMessage:\n{1}",
+                         engine::Types::FullName(typeid(e)), std::string(e.what()));
     }
-    co_return false;
+}
+
+engine::Task<bool> SendAndHandle(engine::HttpClient client, std::string address, EventPayload payload) {
+    co_await SendRequest(std::move(client), std::move(address), std::move(payload));
+    co_return true;
 }
 
 }  // namespace
@@ -142,10 +150,12 @@ engine::Task<bool> QuentaImpressionTarget::ExecuteImpression(AdUnit adUnit, Disp
     payload.appId = state_->appId;
 
     const auto node = QuentaConfigNode::Read();
+    // A refused address is logged by the check; the ad was this target's all the same, and no
+    // other target could report it.
     if (!QuentaConfigNode::CheckServiceUrl(node->serviceUrl, "send the impression event to")) {
-        return engine::Task<bool>::FromResult(false);
+        return engine::Task<bool>::FromResult(true);
     }
-    return SendRequest(state_->client, QuentaConfigNode::WithPath(node->serviceUrl, "api/event"), std::move(payload));
+    return SendAndHandle(state_->client, QuentaConfigNode::WithPath(node->serviceUrl, "api/event"), std::move(payload));
 }
 
 }  // namespace Mirelo::CrossPromo

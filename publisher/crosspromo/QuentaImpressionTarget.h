@@ -2,8 +2,8 @@
 // QuentaImpressionTarget: the impression target of last resort. For an ad whose first
 // impression-tracking address is empty (creatives the ad server sent without one) it posts a
 // "display" event to the ad server ("api/event"), with the advertising identifier only when the
-// user's consent allows it. An event counts as delivered only when the server accepted it; a
-// refused or lost event is tried again, like the default target's impressions.
+// user's consent allows it. The event is sent once, without retry: whatever the server
+// answers, the impression counts as handled, and a failure is only logged.
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +20,6 @@ namespace Mirelo::CrossPromo {
 class QuentaImpressionTarget : public IImpressionTarget {
 public:
     static constexpr const char* DefaultIdfa = QuentaConfigNode::ZeroIdfa;
-    static constexpr int Attempts = 3;
 
     QuentaImpressionTarget();
     ~QuentaImpressionTarget() override;

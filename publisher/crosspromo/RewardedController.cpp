@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "engine/core/Guid.h"
 #include "publisher/core/logging/Log.h"
 #include "publisher/crosspromo/BannerController.h"
 #include "publisher/crosspromo/CrossPromoService.h"
@@ -27,14 +26,23 @@ AndroidCallbackHandler::Callback Rewarded::EventCallback() const {
 
 void Rewarded::HideWithResult(bool grantReward) {
     std::weak_ptr<CrossPromoAdView> weak = weak_from_this();
-    RunAfterAFrame([weak, grantReward] {
-        auto self = std::static_pointer_cast<Rewarded>(weak.lock());
-        if (!self) return;
-        self->isDestroyed_ = true;
-        self->grantReward_ = grantReward;
-        self->HiddenWithResult.Invoke(grantReward);
-        self->Hidden.Invoke();
+    StartHideRoutine(HideDelayed(grantReward), [weak, grantReward] {
+        if (auto self = weak.lock()) static_cast<Rewarded&>(*self).FinishHide(grantReward);
     });
+}
+
+engine::Routine Rewarded::HideDelayed(bool grantReward) {
+    // The ad may be dropped meanwhile: only the weak handle crosses the wait.
+    std::weak_ptr<CrossPromoAdView> weak = weak_from_this();
+    co_await engine::NextFrame{};
+    if (auto self = weak.lock()) static_cast<Rewarded&>(*self).FinishHide(grantReward);
+}
+
+void Rewarded::FinishHide(bool grantReward) {
+    isDestroyed_ = true;
+    grantReward_ = grantReward;
+    HiddenWithResult.Invoke(grantReward);
+    Hidden.Invoke();
 }
 
 void Rewarded::OnAdExecuted(bool success) {
@@ -68,22 +76,11 @@ std::shared_ptr<IAd> RewardedController::GetAdForPlacement(const std::string& pl
         Log::InfoFormat("[CP] GetNextReadyQueueElement returned null, placement = {0}", placement);
         return nullptr;
     }
-    auto ad = std::make_shared<Rewarded>(engine::Guid::NewGuid().ToString(), entry->localHostAssetUrl(),
-                                         entry->localContentAssetUrl(), DisplayedAdInfo::FromAdData(*entry, placement));
-    std::lock_guard lock(activeAdsMutex_);
-    activeAds.emplace(ad->identifier(), ad);
-    return ad;
+    return MakeActiveAd(*entry, placement);
 }
 
-std::shared_ptr<Rewarded> RewardedController::FindActiveAd(const std::string& id) const {
-    std::lock_guard lock(activeAdsMutex_);
-    auto found = activeAds.find(id);
-    return found == activeAds.end() ? nullptr : found->second;
-}
-
-std::size_t RewardedController::ActiveAdCount() const {
-    std::lock_guard lock(activeAdsMutex_);
-    return activeAds.size();
+void RewardedController::OnAdHidden(const std::string& adId, bool grantReward) {
+    CloseActiveAd(adId, [grantReward](Rewarded& ad) { ad.HideWithResult(grantReward); });
 }
 
 void RewardedController::HandleAdEvent(const std::string& adId, const std::string& eventId, const std::string& data) {
@@ -93,27 +90,13 @@ void RewardedController::HandleAdEvent(const std::string& adId, const std::strin
         return;
     }
     if (eventId == "click") {
-        if (auto ad = controller->FindActiveAd(adId)) {
-            ad->Click();
-        } else {
-            Log::Warning("Received a 'clicked' event for rewarded which is no longer available.");
-        }
+        controller->OnAdClicked(adId);
     } else if (eventId == "OnAdHidden" || eventId == "hidden") {
-        if (auto ad = controller->FindActiveAd(adId)) {
-            ad->HideWithResult(ParseBooleanText(data));
-            std::lock_guard lock(controller->activeAdsMutex_);
-            controller->activeAds.erase(adId);
-        } else {
-            Log::Warning("Received a 'hidden' event for rewarded which is no longer available.");
-        }
+        controller->OnAdHidden(adId, ParseBooleanText(data));
     } else if (eventId == "shown") {
-        if (auto ad = controller->FindActiveAd(adId)) {
-            ad->OnAdExecuted(ParseBooleanText(data));
-        } else {
-            Log::Warning("Received an 'executed' event for rewarded which is no longer available.");
-        }
+        controller->OnAdExecuted(adId, ParseBooleanText(data));
     } else {
-        Log::Error("[CP] Unrecognized ad event " + eventId + " for rewarded with id " + adId + " and data: " + data);
+        LogUnrecognizedEvent(adId, eventId, data);
     }
 }
 

@@ -8,24 +8,25 @@
 // A creative whose view reports that it could not show moves its placement's queue on, so the
 // next request offers the next app instead of the same failing creative again.
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
-#include "publisher/crosspromo/AdUnitControllerBase.h"
+#include "engine/routines/Routine.h"
 #include "publisher/crosspromo/FullScreenAd.h"
+#include "publisher/crosspromo/FullScreenAdController.h"
 
 namespace Mirelo::CrossPromo {
 
 class Rewarded final : public FullScreenAd, public IRewardedAd {
 public:
     static constexpr const char* ViewClassName = "com.vandrel.crosspromotion.WebViewRewarded";
+    static constexpr const char* EventLabel = "rewarded";
 
     using FullScreenAd::FullScreenAd;
 
     void Hide() override { HideWithResult(false); }
-    // Closes the ad locally with this reward flag; nothing is sent to the native view.
+    // Closes the ad locally with this reward flag through the hide routine HideDelayed; nothing
+    // is sent to the native view.
     void HideWithResult(bool grantReward);
     void OnAdExecuted(bool success) override;
 
@@ -36,16 +37,21 @@ protected:
     AdUnit Unit() const override { return AdUnit::Rewarded; }
     const char* JavaClassName() const override { return ViewClassName; }
     const char* ShowMethodName() const override { return "ShowRewarded"; }
-    const char* Label() const override { return "rewarded"; }
+    const char* Label() const override { return EventLabel; }
     AndroidCallbackHandler::Callback EventCallback() const override;
 
 private:
+    // The hide routine: one frame on, the ad is destroyed, holds the flag in GrantReward, and
+    // raises HiddenWithResult and Hidden.
+    engine::Routine HideDelayed(bool grantReward);
+    void FinishHide(bool grantReward);
+
     std::atomic<bool> grantReward_{false};
 };
 
-class RewardedController final : public AdUnitControllerBase {
+class RewardedController final : public FullScreenAdController<Rewarded> {
 public:
-    using AdUnitControllerBase::AdUnitControllerBase;
+    using FullScreenAdController::FullScreenAdController;
 
     void Initialize() override;
     void Deinitialize() override;
@@ -54,12 +60,9 @@ public:
 
     static void HandleAdEvent(const std::string& adId, const std::string& eventId, const std::string& data);
 
-    std::shared_ptr<Rewarded> FindActiveAd(const std::string& id) const;
-    std::size_t ActiveAdCount() const;
-
-private:
-    mutable std::mutex activeAdsMutex_;
-    std::map<std::string, std::shared_ptr<Rewarded>> activeAds;
+    // The view's close with its reward flag: the ad's HideWithResult, and the id leaves the
+    // active ads.
+    void OnAdHidden(const std::string& adId, bool grantReward);
 };
 
 }  // namespace Mirelo::CrossPromo

@@ -21,7 +21,8 @@ std::string AbsoluteOrEmpty(std::string_view relativePath) {
 }  // namespace
 
 AssetFileDownloadRequest::AssetFileDownloadRequest(std::string url, std::string relativeSavePath, std::uint32_t version,
-                                                   int timeout, std::optional<std::string> replacedFileLocation)
+                                                   int timeout, std::optional<std::string> replacedFileLocation,
+                                                   std::int64_t maxFileBytes)
     : relativeSavePath_(std::move(relativeSavePath)),
       version_(version),
       replacedFileLocation_(std::move(replacedFileLocation)) {
@@ -30,13 +31,14 @@ AssetFileDownloadRequest::AssetFileDownloadRequest(std::string url, std::string 
     fileDownloadRequest_ = FileDownloadRequest::Create(std::move(url), AbsoluteOrEmpty(relativeSavePath_), timeout);
     fileDownloadRequest_->DispatchEventsInMainThread = true;
     fileDownloadRequest_->OverwriteIfExists = true;
+    fileDownloadRequest_->MaxFileBytes = maxFileBytes;
 }
 
 std::shared_ptr<AssetFileDownloadRequest> AssetFileDownloadRequest::Create(
     std::string url, std::string relativeSavePath, std::uint32_t version, int timeout,
-    std::optional<std::string> replacedFileLocation) {
+    std::optional<std::string> replacedFileLocation, std::int64_t maxFileBytes) {
     return std::shared_ptr<AssetFileDownloadRequest>(new AssetFileDownloadRequest(
-        std::move(url), std::move(relativeSavePath), version, timeout, std::move(replacedFileLocation)));
+        std::move(url), std::move(relativeSavePath), version, timeout, std::move(replacedFileLocation), maxFileBytes));
 }
 
 std::optional<std::string> AssetFileDownloadRequest::DestinationPath() const {

@@ -24,10 +24,12 @@ class AssetFileDownloadRequest : public IAssetFileDownloadRequest,
 public:
     // Downloads `url` into `relativeSavePath` of the persistent data folder, replacing what is
     // there. `replacedFileLocation` names an older cached copy of the same resource stored under
-    // another extension: it goes once the new file is in place, and with a failed download.
-    static std::shared_ptr<AssetFileDownloadRequest> Create(std::string url, std::string relativeSavePath,
-                                                            std::uint32_t version, int timeout,
-                                                            std::optional<std::string> replacedFileLocation = {});
+    // another extension: it goes once the new file is in place, and with a failed download. A
+    // download that grows past `maxFileBytes` fails.
+    static std::shared_ptr<AssetFileDownloadRequest> Create(
+        std::string url, std::string relativeSavePath, std::uint32_t version, int timeout,
+        std::optional<std::string> replacedFileLocation = {},
+        std::int64_t maxFileBytes = FileDownloadRequest::DefaultMaxFileBytes);
 
     bool IsDone() const override { return isDone_; }
     bool IsSuccessful() const override { return isSuccessful_; }
@@ -51,7 +53,7 @@ public:
 
 private:
     AssetFileDownloadRequest(std::string url, std::string relativeSavePath, std::uint32_t version, int timeout,
-                             std::optional<std::string> replacedFileLocation);
+                             std::optional<std::string> replacedFileLocation, std::int64_t maxFileBytes);
 
     void OnDownloadSucceeded();
     void OnDownloadFailed();

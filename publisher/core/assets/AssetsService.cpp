@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <utility>
 
 #include "engine/log/Masking.h"
+#include "engine/net/HttpTransport.h"
 #include "engine/resources/Files.h"
 #include "engine/types/Types.h"
 #include "publisher/core/assets/AssetCache.h"
@@ -36,6 +38,10 @@ namespace Mirelo::Assets {
 
 namespace {
 
+// Partial files older than this process are what an earlier run left when it was stopped in a
+// download; younger ones may belong to a download of this process that is still running.
+const std::filesystem::file_time_type processStart = std::filesystem::file_time_type::clock::now();
+
 std::shared_ptr<Config> CurrentConfiguration() {
     // The core loads its configuration through ConfigTools, so the loaded one is the core's
     // while it runs; asking Core here would start it from inside a service's own start.
@@ -55,6 +61,7 @@ int AssetsService::Timeout() const { return configNode_ ? configNode_->timeout :
 
 std::shared_ptr<IAssetFileDownloadRequest> AssetsService::DownloadTemporaryResource(const std::string& url,
                                                                                     std::uint32_t resourceVersion,
+                                                                                    std::int64_t maxFileBytes,
                                                                                     ProgressCallback progressChangedTo,
                                                                                     RequestCallback succeeded,
                                                                                     RequestCallback failed) {
@@ -87,8 +94,16 @@ std::shared_ptr<IAssetFileDownloadRequest> AssetsService::DownloadTemporaryResou
     if (located.metadata && located.path != basePath) replaced = located.path;
 
     Log::InfoFormat("Downloading resource \"{0}\" from remote server...", engine::MaskUrl(url));
-    auto request = AssetFileDownloadRequest::Create(url, basePath, resourceVersion, Timeout(), std::move(replaced));
-    request->StartDownload(std::move(progressChangedTo), std::move(succeeded), std::move(failed));
+    auto request = AssetFileDownloadRequest::Create(url, basePath, resourceVersion, Timeout(), std::move(replaced),
+                                                    maxFileBytes);
+    // The new file makes room for itself before anybody hears of it. The budget is taken now:
+    // the callback may come after the service has stopped.
+    RequestCallback withEviction = [budget = temporaryCacheBudgetBytes_, succeeded = std::move(succeeded)](
+                                       const std::shared_ptr<IAssetFileDownloadRequest>& done) {
+        EvictTemporaryResources(budget, done ? done->DownloadedFileLocation().value_or("") : std::string());
+        if (succeeded) succeeded(done);
+    };
+    request->StartDownload(std::move(progressChangedTo), std::move(withEviction), std::move(failed));
     return request;
 }
 
@@ -136,7 +151,9 @@ void AssetsService::OnInitialize() {
     if (!configNode_) configNode_ = std::make_shared<AssetsConfigNode>();
     defaultVariants_.clear();
     CleanConfiguredResources();
+    RemovePartialDownloads();
     CleanTemporaryResources();
+    EvictTemporaryResources(temporaryCacheBudgetBytes_, {});
 }
 
 void AssetsService::OnDeinitialize() {
@@ -187,6 +204,69 @@ void AssetsService::CleanTemporaryResources() {
         if (!lastUse || now - *lastUse <= retention) continue;
         Log::InfoFormat("Removed unused assets temporary file from the cache: {0}", file.path);
         AssetCache::DeleteFile(file.path, false);
+    }
+}
+
+}  // namespace Mirelo::Assets
+
+namespace Mirelo::Assets {
+
+void AssetsService::RemovePartialDownloads() {
+    auto folder = AssetCache::AbsolutePath(AssetCache::TemporaryResourcesFolder);
+    std::error_code error;
+    if (!folder || !std::filesystem::is_directory(*folder, error)) return;
+    std::filesystem::recursive_directory_iterator it(*folder, std::filesystem::directory_options::none, error);
+    std::vector<std::filesystem::path> partial;
+    for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code ignored;
+        if (it->is_symlink(ignored) || !it->is_regular_file(ignored)) continue;
+        if (!engine::HttpTransport::IsPartialDownloadName(engine::PathToUtf8(it->path().filename()))) continue;
+        const auto written = it->last_write_time(ignored);
+        if (!ignored && written < processStart) partial.push_back(it->path());
+    }
+    for (const auto& path : partial) {
+        std::error_code removed;
+        std::filesystem::remove(path, removed);
+        if (removed) {
+            Log::WarningFormat("Could not remove the partial download {0}: {1}", engine::PathToUtf8(path),
+                               removed.message());
+        } else {
+            Log::InfoFormat("Removed a partial download from the cache: {0}", engine::PathToUtf8(path.filename()));
+        }
+    }
+}
+
+void AssetsService::EvictTemporaryResources(std::int64_t budgetBytes, const std::string& keptPath) {
+    auto listed = AssetCache::GetFilesInDirectory(AssetCache::TemporaryResourcesFolder);
+    if (!listed) return;
+    struct Entry {
+        std::string path;
+        std::chrono::system_clock::time_point lastUse;
+        std::int64_t bytes = 0;
+    };
+    auto sizeOf = [](const std::string& relative) -> std::int64_t {
+        auto absolute = AssetCache::AbsolutePath(relative);
+        std::error_code error;
+        if (!absolute || !std::filesystem::is_regular_file(*absolute, error)) return 0;
+        const auto size = std::filesystem::file_size(*absolute, error);
+        return error ? 0 : static_cast<std::int64_t>(size);
+    };
+    std::vector<Entry> entries;
+    std::int64_t total = 0;
+    for (const AssetCache::ListedFile& file : *listed) {
+        Entry entry{file.path, {}, sizeOf(file.path) + sizeOf(file.basePath + std::string(AssetCache::MetaExtension))};
+        entry.lastUse = AssetCache::LastUseTime(file.path).value_or(std::chrono::system_clock::time_point{});
+        total += entry.bytes;
+        if (file.path != keptPath) entries.push_back(std::move(entry));
+    }
+    if (total <= budgetBytes) return;
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+    for (const Entry& entry : entries) {
+        if (total <= budgetBytes) break;
+        Log::InfoFormat("Removed assets temporary file to keep the cache within {0} bytes: {1}", budgetBytes,
+                        entry.path);
+        AssetCache::DeleteFile(entry.path, false);
+        total -= entry.bytes;
     }
 }
 

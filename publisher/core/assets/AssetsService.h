@@ -1,7 +1,9 @@
 #pragma once
 // AssetsService: the asset download cache. A synchronous core service that needs the frame
 // host; its start reads the node "CoreAssets" and cleans the cache (files of resources the
-// configuration no longer names, temporary files unused for longer than the retention).
+// configuration no longer names, temporary files unused for longer than the retention, partial
+// files a stopped program left behind). The temporary files together stay within a budget:
+// past it, the files used longest ago go first, at start and after every download.
 //
 // Sections:
 //   1. IAssetsService
@@ -34,8 +36,10 @@ public:
     void AddDefaultVariant(const std::string& variantIdentifier) override;
     const std::vector<std::string>& GetDefaultVariants() const override { return defaultVariants_; }
 
+    using IAssetsService::DownloadTemporaryResource;
     std::shared_ptr<IAssetFileDownloadRequest> DownloadTemporaryResource(const std::string& url,
                                                                          std::uint32_t resourceVersion,
+                                                                         std::int64_t maxFileBytes,
                                                                          ProgressCallback progressChangedTo,
                                                                          RequestCallback succeeded,
                                                                          RequestCallback failed) override;
@@ -44,6 +48,15 @@ public:
     std::optional<std::string> GetCachedTemporaryResourcePath(const std::string& url) override;
 
     const std::shared_ptr<AssetsConfigNode>& configNode() const { return configNode_; }
+
+    // The most bytes the temporary files may take together.
+    static constexpr std::int64_t DefaultTemporaryCacheBudgetBytes = 256LL * 1024 * 1024;
+    std::int64_t TemporaryCacheBudgetBytes() const { return temporaryCacheBudgetBytes_; }
+    void SetTemporaryCacheBudgetBytes(std::int64_t bytes) { temporaryCacheBudgetBytes_ = bytes; }
+
+    // Removes the temporary files used longest ago until the rest fit in `budgetBytes`; the
+    // file at `keptPath` (a cache-relative path, may be empty) stays whatever its age.
+    static void EvictTemporaryResources(std::int64_t budgetBytes, const std::string& keptPath);
 
     // ---- 2. Cache paths of configured resources
 
@@ -61,10 +74,12 @@ protected:
 private:
     void CleanConfiguredResources();
     void CleanTemporaryResources();
+    void RemovePartialDownloads();
     int Timeout() const;
 
     std::shared_ptr<AssetsConfigNode> configNode_;
     std::vector<std::string> defaultVariants_;
+    std::int64_t temporaryCacheBudgetBytes_ = DefaultTemporaryCacheBudgetBytes;
 };
 
 }  // namespace Mirelo::Assets

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "publisher/core/assets/AssetsTypes.h"
@@ -17,6 +18,8 @@ namespace Mirelo::Assets {
 
 class IAssetsService : public virtual ICoreService {
 public:
+    static constexpr std::int64_t DefaultMaxTemporaryResourceBytes = 512LL * 1024 * 1024;
+
     using ProgressCallback = IAssetFileDownloadRequest::ProgressCallback;
     using RequestCallback = IAssetFileDownloadRequest::RequestCallback;
 
@@ -28,9 +31,21 @@ public:
     // `resourceVersion` is there; `succeeded` or `failed` is called exactly once with the
     // request, whose DestinationPath is the local file. The request is also returned, so that
     // the caller can cancel it.
+    // The largest file is DefaultMaxTemporaryResourceBytes.
+    std::shared_ptr<IAssetFileDownloadRequest> DownloadTemporaryResource(const std::string& url,
+                                                                         std::uint32_t resourceVersion,
+                                                                         ProgressCallback progressChangedTo,
+                                                                         RequestCallback succeeded,
+                                                                         RequestCallback failed) {
+        return DownloadTemporaryResource(url, resourceVersion, DefaultMaxTemporaryResourceBytes,
+                                         std::move(progressChangedTo), std::move(succeeded), std::move(failed));
+    }
+    // The same with the largest file the download may write: a download that grows past
+    // `maxFileBytes` fails as a save failure and leaves nothing in the cache, so a server cannot
+    // fill the data folder through one address.
     virtual std::shared_ptr<IAssetFileDownloadRequest> DownloadTemporaryResource(
-        const std::string& url, std::uint32_t resourceVersion, ProgressCallback progressChangedTo,
-        RequestCallback succeeded, RequestCallback failed) = 0;
+        const std::string& url, std::uint32_t resourceVersion, std::int64_t maxFileBytes,
+        ProgressCallback progressChangedTo, RequestCallback succeeded, RequestCallback failed) = 0;
     virtual bool IsTemporaryResourceUpToDate(const std::string& url, std::uint32_t resourceVersion) = 0;
     virtual void DeleteTemporaryResource(const std::string& url) = 0;
     // The absolute path of the cached file when metadata for the URL exists (the file itself is

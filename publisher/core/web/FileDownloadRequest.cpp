@@ -275,6 +275,14 @@ void FileDownloadRequest::OnCompleted(const engine::HttpResponse& response) {
     request_->RememberResponse(response);
     if (completed_) return;
     if (response.ok()) {
+        // The progress reports may come too seldom to stop a fast transfer in time: a file that
+        // arrived past the limit is taken away again and the download fails.
+        std::error_code error;
+        const auto size = std::filesystem::file_size(engine::PathFromUtf8(destinationPath_), error);
+        if (!error && static_cast<std::int64_t>(size) > MaxFileBytes) tooLarge_ = true;
+        if (tooLarge_) std::filesystem::remove(engine::PathFromUtf8(destinationPath_), error);
+    }
+    if (response.ok() && !tooLarge_) {
         progress_ = 1.0f;
         statusCode_ = FileDownloaderStatusCode::Success;
         completed_ = true;

@@ -126,6 +126,43 @@ TEST(AssetsDownloadManagerNoServiceTest, ReleasesItsSlotsAndEndsTheWaitingCreati
     engine::MainThread::Drain();
 }
 
+// Each file is bounded by what its creative's unit needs: host pages and images a few MiB, videos
+// some tens. A file that several ask for before it starts takes the largest of their bounds.
+TEST_F(AssetsDownloadManagerTest, EachFileIsBoundedByItsUnitsNeeds) {
+    struct Case {
+        AdUnit unit;
+        std::int64_t host;
+        std::int64_t content;
+    };
+    const Case cases[] = {{AdUnit::Banner, 2LL << 20, 4LL << 20},
+                          {AdUnit::InteractiveIcon, 2LL << 20, 4LL << 20},
+                          {AdUnit::Interstitial, 2LL << 20, 48LL << 20},
+                          {AdUnit::Rewarded, 2LL << 20, 48LL << 20},
+                          {AdUnit::EmbeddedSquare, 2LL << 20, 48LL << 20}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(static_cast<int>(c.unit));
+        auto queue = std::make_shared<AdQueue>("default", nullptr, &prefetcher, CreativeSizeLimits::ForUnit(c.unit));
+        WaterfallEntry entry;
+        entry.internalId = "app." + name;
+        entry.hostAssetUrl = "https://ads/page_" + name + ".html";
+        entry.contentAssetsUrl = {{"video", "https://ads/file_" + name}};
+        queue->Append(AdData::FromWaterfallEntry(entry));
+        queue->StartDownloadingAssets(1);
+        const auto bounds = assets.Bounds();
+        EXPECT_EQ(bounds.at(entry.hostAssetUrl), c.host) << name;
+        EXPECT_EQ(bounds.at(entry.contentAssetsUrl["video"]), c.content) << name;
+    }
+
+    assets.mode = AnswerMode::Held;
+    prefetcher.SetMaximumActiveDownloads(1);
+    prefetcher.QueueAssetDownload("https://ads/busy", true, Element("busy"), 2, 1);
+    prefetcher.QueueAssetDownload("https://ads/shared", true, Element("image"), 2, CreativeSizeLimits::ImageBytes);
+    prefetcher.QueueAssetDownload("https://ads/shared", true, Element("video"), 2, CreativeSizeLimits::VideoBytes);
+    assets.Release("https://ads/busy");
+    ASSERT_TRUE(engine::testing::DrainUntil([&] { return assets.Bounds().count("https://ads/shared") == 1; }));
+    EXPECT_EQ(assets.Bounds().at("https://ads/shared"), CreativeSizeLimits::VideoBytes);
+}
+
 // The queue holds its lock while it asks the prefetcher; the asset service may answer inside
 // that call (its cache), later on the main thread, or from a worker thread. Every way ends
 // with every creative ready and nothing held.

@@ -75,7 +75,7 @@ TEST_F(CrossPromoEndToEndTest, ABannerGoesFromTheQueueToTheStoreThroughTheWholeS
     }));
 
     banner->Destroy();
-    ASSERT_TRUE(Pump([&] { return !Service().Banners().FindBanner(banner->identifier()); }));
+    ASSERT_TRUE(Pump([&] { return !Service().bannerController().FindBanner(banner->identifier()); }));
 }
 
 // A creative that came without an impression address is reported to the ad server as a display

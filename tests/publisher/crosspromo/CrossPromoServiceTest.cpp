@@ -9,6 +9,10 @@
 #include "platform/Platform.h"
 #include "publisher/core/utilities/Errors.h"
 #include "publisher/crosspromo/AdUnitControllerBase.h"
+#include "publisher/crosspromo/BannerController.h"
+#include "publisher/crosspromo/InterstitialController.h"
+#include "publisher/crosspromo/RewardedController.h"
+#include "publisher/crosspromo/UnitControllers.h"
 #include "publisher/crosspromo/LocalAdFilter.h"
 #include "tests/publisher/crosspromo/CrossPromoFixture.h"
 
@@ -23,7 +27,7 @@ TEST_F(CrossPromoServiceTest, WithoutAWaterfallSourceTheServiceStaysUnstartedAnd
     EXPECT_TRUE(log.Contains("Could not initialize Cross-Promotion service. The waterfall source is not set!"));
     EXPECT_FALSE(Service().IsInitialized());
     EXPECT_EQ(Service().WaterfallsSource(), nullptr);
-    EXPECT_TRUE(Service().ImpressionTargets().empty());
+    EXPECT_TRUE(Service().impressionTargets().empty());
     EXPECT_EQ(Service().GetAd(AdUnit::Banner), nullptr);
     Settle();
     EXPECT_TRUE(server.Requests("/api/queue").empty());
@@ -44,6 +48,27 @@ TEST_F(CrossPromoServiceTest, AdsAndAvailabilityFollowTheQueues) {
     EXPECT_EQ(CrossPromoService::ConvertTypeToAdUnit(typeid(Banner)), AdUnit::Banner);
     EXPECT_THROW(CrossPromoService::ConvertTypeToAdUnit(typeid(std::string)), ArgumentException);
     EXPECT_THROW(Service().GetAdUnitController(static_cast<AdUnit>(6)), std::out_of_range);
+}
+
+TEST_F(CrossPromoServiceTest, EachUnitHasItsOwnControllerAndTheTargetsComeInPriorityOrder) {
+    Start();
+    CrossPromoService& service = Service();
+    const std::pair<AdUnit, IAdUnitController*> units[] = {
+        {AdUnit::EmbeddedSquare, &service.embeddedSquareController()},
+        {AdUnit::Banner, &service.bannerController()},
+        {AdUnit::Interstitial, &service.interstitialController()},
+        {AdUnit::Rewarded, &service.rewardedController()},
+        {AdUnit::MoreGames, &service.moreGamesController()},
+        {AdUnit::InteractiveIcon, &service.interactiveIconsController()},
+    };
+    for (const auto& [unit, controller] : units) {
+        EXPECT_EQ(&service.GetAdUnitController(unit), controller) << static_cast<int>(unit);
+    }
+    std::vector<std::int32_t> priorities;
+    for (const auto& target : service.impressionTargets()) priorities.push_back(target->Priority());
+    EXPECT_EQ(priorities, (std::vector<std::int32_t>{0, -10}));
+    ASSERT_NE(service.clickTarget(), nullptr);
+    EXPECT_EQ(service.clickTarget()->Priority(), 100);
 }
 
 TEST_F(CrossPromoServiceTest, AnEmptyTrackingListAdvancesTheQueueAndAsksNoTarget) {
@@ -73,7 +98,7 @@ TEST_F(CrossPromoServiceTest, AShutDownStopsTheSourceAndASecondOneOnlyTheSourceA
     CrossPromoService& service = Service();
     static_cast<ICoreServiceBase&>(service).Deinitialize();
     EXPECT_FALSE(service.IsInitialized());
-    EXPECT_TRUE(service.ImpressionTargets().empty());
+    EXPECT_TRUE(service.impressionTargets().empty());
     EXPECT_EQ(service.configNode(), nullptr);
     static_cast<ICoreServiceBase&>(service).Deinitialize();
     EXPECT_FALSE(service.IsInitialized());

@@ -57,7 +57,9 @@ public:
     void DeleteTemporaryResource(const std::string&) override {}
     std::optional<std::string> GetCachedTemporaryResourcePath(const std::string&) override { return std::nullopt; }
 
+    using Assets::IAssetsService::DownloadTemporaryResource;
     std::shared_ptr<Assets::IAssetFileDownloadRequest> DownloadTemporaryResource(const std::string& url, std::uint32_t,
+                                                                                 std::int64_t maxFileBytes,
                                                                                  ProgressCallback,
                                                                                  RequestCallback succeeded,
                                                                                  RequestCallback failed) override {
@@ -71,6 +73,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             started.push_back(url);
+            bounds[url] = maxFileBytes;
         }
         switch (mode) {
             case AnswerMode::AtOnce: answer(); break;
@@ -113,6 +116,11 @@ public:
         std::lock_guard lock(mutex_);
         return started;
     }
+    // The largest file each started download was allowed to write.
+    std::map<std::string, std::int64_t> Bounds() const {
+        std::lock_guard lock(mutex_);
+        return bounds;
+    }
 
     static std::string LastSegment(const std::string& url) { return url.substr(url.find_last_of('/') + 1); }
 
@@ -122,6 +130,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> started;
+    std::map<std::string, std::int64_t> bounds;
     std::vector<std::string> variants_;
     std::vector<std::thread> workers_;
     std::map<std::string, std::function<void()>> held_;

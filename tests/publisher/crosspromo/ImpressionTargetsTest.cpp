@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 class QuentaImpressionTargetTest : public Testing::CrossPromoFixture {
 protected:
     IImpressionTarget& Target() {
-        const auto& targets = Service().ImpressionTargets();
+        const auto& targets = Service().impressionTargets();
         EXPECT_EQ(targets.size(), 2u);
         EXPECT_EQ(targets[0]->Priority(), 0);
         EXPECT_EQ(targets[1]->Priority(), -10);
@@ -87,23 +87,40 @@ protected:
     std::size_t Events() { return server.Requests("/api/event").size(); }
 };
 
-// A refused event is not delivered: it is sent again, and it counts only once accepted.
-TEST_F(QuentaImpressionTargetTest, ARefusedEventIsTriedAgainAndCountsOnlyWhenAccepted) {
+// The event carries no identifier, so a second post of an event the server may have recorded
+// would count a second display: each event is posted once, and whatever the server answered the
+// impression counts as handled, with the cause of a failure in the log.
+TEST_F(QuentaImpressionTargetTest, AnEventIsPostedOnceAndCountsAsHandledWhateverTheServerAnswered) {
     Start();
+    engine::LogCapture log;
     server.ScriptEvents({500, 200});
     EXPECT_TRUE(Await(Target().ExecuteImpression(AdUnit::Rewarded, Tracked({""}))));
-    EXPECT_EQ(Events(), 2u);
+    EXPECT_EQ(Events(), 1u);
+    EXPECT_EQ(log.Count(engine::LogType::Error, "[quenta] Impression event failed server-side.\nHttp code:500\n"
+                                                "Message:\n{\"error\":\"refused\"}\nPayload: {"),
+              1);
 
-    engine::LogCapture log;
-    server.ScriptEvents({500, 500, 500});
-    EXPECT_FALSE(Await(Target().ExecuteImpression(AdUnit::Rewarded, Tracked({""}))));
-    EXPECT_EQ(Events(), 5u);
-    EXPECT_EQ(log.Count(engine::LogType::Error, "[quenta] Impression event failed server-side.\nHttp code:500"), 3);
-
-    // Through the service: no target handled it, which is logged.
-    server.ScriptEvents({500, 500, 500});
+    // Through the service: the ad-server target handled it, so no "no target" line hides the cause.
+    server.ScriptEvents({503});
     Service().ExecuteImpression(AdUnit::Banner, Tracked({""}), false);
-    ASSERT_TRUE(Pump([&] { return log.Contains("[cp] Could not find suitable target for impression!"); }));
+    ASSERT_TRUE(Pump([&] { return Events() == 2u && log.Contains("Http code:503"); }));
+    Settle();
+    EXPECT_EQ(Events(), 2u);
+    EXPECT_FALSE(log.Contains("[cp] Could not find suitable target for impression!"));
+}
+
+// The server received the event but its answer was lost: a transport failure is a warning, and
+// the event is not posted again (the server may well have counted it).
+TEST_F(QuentaImpressionTargetTest, AnEventWhoseAnswerIsLostIsLoggedAndNotSentAgain) {
+    Start();
+    engine::testing::LoopbackFault lost;
+    lost.dropConnection = true;
+    server.http().SetFault("/api/event", lost);
+    engine::LogCapture log;
+    EXPECT_TRUE(Await(Target().ExecuteImpression(AdUnit::Interstitial, Tracked({""}))));
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "[quenta] Failed to send impression event.\nException:"), 1);
+    Settle();
+    EXPECT_EQ(Events(), 1u);
 }
 
 TEST_F(QuentaImpressionTargetTest, OnlyAdsWithoutTrackingAddressAreItsAndUnitsBeyondRewardedAreNot) {

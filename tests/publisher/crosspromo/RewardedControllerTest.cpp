@@ -121,6 +121,34 @@ TEST_F(RewardedControllerTest, ACreativeThatFailsToShowMovesThePlacementOn) {
     }));
 }
 
+// The controller's own handlers of the view's events, reached by ad id: a click of an active ad
+// goes through the service, a close carries its flag, and an id that is not active only warns.
+TEST_F(RewardedControllerTest, TheControllersHandlersFindTheAdByItsId) {
+    Start();
+    auto ad = Next();
+    ASSERT_NE(ad, nullptr);
+    RewardedController& controller = Service().rewardedController();
+    EXPECT_EQ(controller.FindActiveAd(ad->identifier()), ad);
+    int clicked = 0;
+    ad->AddClicked([&] { ++clicked; });
+    controller.OnAdClicked(ad->identifier());
+    ASSERT_TRUE(Pump([&] { return clicked == 1; }));
+
+    std::vector<bool> results;
+    ad->HiddenWithResult.Add([&](bool reward) { results.push_back(reward); });
+    controller.OnAdHidden(ad->identifier(), true);
+    EXPECT_EQ(controller.FindActiveAd(ad->identifier()), nullptr);
+    ASSERT_TRUE(Pump([&] { return results.size() == 1; }));
+    EXPECT_TRUE(ad->GrantReward());
+
+    engine::LogCapture log;
+    controller.OnAdClicked(ad->identifier());
+    controller.OnAdExecuted(ad->identifier(), true);
+    EXPECT_TRUE(log.Contains("Received a 'clicked' event for rewarded which is no longer available."));
+    EXPECT_TRUE(log.Contains("Received an 'executed' event for rewarded which is no longer available."));
+    EXPECT_EQ(clicked, 1);
+}
+
 TEST_F(RewardedControllerTest, EventsWithoutAControllerOnlyLog) {
     engine::LogCapture log;
     RewardedController::HandleAdEvent("id", "shown", "true");

@@ -58,11 +58,13 @@ protected:
     }
 
     // Starts a temporary download and waits until one of its callbacks has run.
-    std::shared_ptr<IAssetFileDownloadRequest> Download(const std::string& url, std::uint32_t version) {
+    std::shared_ptr<IAssetFileDownloadRequest> Download(
+        const std::string& url, std::uint32_t version,
+        std::int64_t maxFileBytes = IAssetsService::DefaultMaxTemporaryResourceBytes) {
         finished = nullptr;
         succeeded = false;
         auto request = service.DownloadTemporaryResource(
-            url, version, [this](float p) { lastProgress = p; },
+            url, version, maxFileBytes, [this](float p) { lastProgress = p; },
             [this](const std::shared_ptr<IAssetFileDownloadRequest>& r) {
                 succeeded = true;
                 finished = r;
@@ -275,6 +277,75 @@ TEST_F(AssetsServiceTest, StartKeepsConfiguredResourcesAndRemovesTheRest) {
     EXPECT_GE(capture.Count(engine::LogType::Error, "\"../outside\" is not a plain name"), 1);
     ASSERT_NE(service.configNode(), nullptr);
     EXPECT_EQ(service.configNode()->resources.size(), 3u);
+}
+
+// A download may write no more than its bound: past it, it fails as a save failure and leaves
+// neither the file nor its partial copy in the cache.
+TEST_F(AssetsServiceTest, ADownloadPastItsBoundFailsAndLeavesNothing) {
+    server.Route("GET", "/big.mp4", LoopbackReply{200, std::string(64 * 1024, 'v'), "video/mp4"});
+    service.Initialize();
+    const std::string url = server.url("/big.mp4");
+    Download(url, 1, 16 * 1024);
+    ASSERT_NE(finished, nullptr);
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(finished->StatusCode(), AssetsRequestStatusCode::ResourceSaveFailed);
+    EXPECT_TRUE(!std::filesystem::exists(Data("Temp")) || std::filesystem::is_empty(Data("Temp")));
+
+    // Within its bound the same file is fine.
+    Download(url, 1);
+    EXPECT_TRUE(succeeded);
+}
+
+// A program stopped during a download leaves its partial file; the next start removes it, and
+// only it: a complete file and a partial file of a download of this process stay.
+TEST_F(AssetsServiceTest, StartRemovesPartialFilesAnEarlierRunLeft) {
+    WriteData("Temp/video_7.part-123456-3", std::string(4096, 'x'));
+    SetAge("Temp/video_7.part-123456-3", 1h);
+    WriteData("Temp/clip_8.part-99-1", "running");
+    WriteData("Temp/clip_8.mp4", "done");
+    WriteData("Temp/clip_8.meta", R"({"fileVersion":1,"mimeType":"video/mp4","fileExtension":".mp4"})");
+    WriteData("Temp/notes.part-of-it", "not a partial download");
+    SetAge("Temp/notes.part-of-it", 1h);
+
+    service.Initialize();
+
+    EXPECT_FALSE(std::filesystem::exists(Data("Temp/video_7.part-123456-3")));
+    EXPECT_TRUE(std::filesystem::exists(Data("Temp/clip_8.part-99-1")));
+    EXPECT_TRUE(std::filesystem::exists(Data("Temp/clip_8.mp4")));
+    EXPECT_TRUE(std::filesystem::exists(Data("Temp/notes.part-of-it")));
+}
+
+// The temporary files together stay within the budget: at start and after each download, the
+// files used longest ago go first, and the file just downloaded always stays.
+TEST_F(AssetsServiceTest, TheTemporaryFilesStayWithinTheBudgetOldestUseFirst) {
+    const std::string meta = R"({"fileVersion":1,"mimeType":"","fileExtension":""})";
+    for (const auto& [name, hours] : {std::pair{"a_1", 3}, std::pair{"b_2", 2}, std::pair{"c_3", 1}}) {
+        WriteData(std::string("Temp/") + name, std::string(4000, 'x'));
+        WriteData(std::string("Temp/") + name + ".meta", meta);
+        SetAge(std::string("Temp/") + name, std::chrono::hours(hours));
+    }
+    service.SetTemporaryCacheBudgetBytes(10000);
+    engine::LogCapture capture;
+    service.Initialize();
+    EXPECT_FALSE(std::filesystem::exists(Data("Temp/a_1")));
+    EXPECT_FALSE(std::filesystem::exists(Data("Temp/a_1.meta")));
+    EXPECT_TRUE(std::filesystem::exists(Data("Temp/b_2")));
+    EXPECT_TRUE(std::filesystem::exists(Data("Temp/c_3")));
+    EXPECT_TRUE(capture.Contains("Removed assets temporary file to keep the cache within 10000 bytes: Temp/a_1"));
+
+    server.Route("GET", "/new.png", LoopbackReply{200, std::string(6000, 'p'), "image/png"});
+    const std::string url = server.url("/new.png");
+    Download(url, 1);
+    ASSERT_TRUE(succeeded);
+    EXPECT_FALSE(std::filesystem::exists(Data("Temp/b_2")));
+    EXPECT_FALSE(std::filesystem::exists(Data("Temp/c_3")));
+    EXPECT_TRUE(service.IsTemporaryResourceUpToDate(url, 1));
+
+    // A file larger than the whole budget is kept while it is the newest.
+    service.SetTemporaryCacheBudgetBytes(100);
+    Download(url, 2);
+    ASSERT_TRUE(succeeded);
+    EXPECT_TRUE(service.IsTemporaryResourceUpToDate(url, 2));
 }
 
 TEST(AssetsServiceCachePathTest, IdentifiersMustBePlainNames) {
