@@ -58,12 +58,16 @@ int StartIndex(const std::vector<double>& floors, double revenue) {
 
 void AdImpressionTracker::Initialize() {
     if (Mirelo::Core::IsInitialized()) BindFirebaseRemoteConfigEvents();
-    coreStarted_ = Mirelo::Core::InitializationSucceeded().Add(this, [this] { BindFirebaseRemoteConfigEvents(); });
-    coreStopping_ = Mirelo::Core::WillDeinitialize().Add(this, [this] { UnbindCoreIapEvents(); });
+    coreStarted_ = Mirelo::Core::InitializationSucceeded().Add(this, [this] { OnCoreInitializationSucceeded(); });
+    coreStopping_ = Mirelo::Core::WillDeinitialize().Add(this, [this] { OnCoreWillDeinitialize(); });
     GetLifetimeRevenue();
     CalculateActualFbFloor();
     CalculateActualFloors();
 }
+
+void AdImpressionTracker::OnCoreInitializationSucceeded() { BindFirebaseRemoteConfigEvents(); }
+
+void AdImpressionTracker::OnCoreWillDeinitialize() { UnbindCoreIapEvents(); }
 
 void AdImpressionTracker::OnDestroyed() {
     UnbindCoreIapEvents();
