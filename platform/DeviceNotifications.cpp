@@ -92,7 +92,7 @@ LocalSocialSdk::LocalSocialSdk(std::shared_ptr<CallbackDispatcher> dispatcher, c
     initDelay_ = PlatformSettings::Number(PlatformSettings::Section(settings, "social"), "initDelaySeconds", initDelay_);
 }
 
-void LocalSocialSdk::Init() {
+void LocalSocialSdk::Init(std::function<void()> onInitComplete) {
     double delay;
     {
         std::lock_guard lock(mutex_);
@@ -104,11 +104,14 @@ void LocalSocialSdk::Init() {
     std::weak_ptr<LocalSocialSdk> weak = weak_from_this();
     dispatcher_->Schedule(
         delay, CallbackThread::Main,
-        [weak] {
-            if (auto self = weak.lock()) {
+        [weak, onInitComplete = std::move(onInitComplete)] {
+            auto self = weak.lock();
+            if (!self) return;
+            {
                 std::lock_guard lock(self->mutex_);
                 self->initialized_ = true;
             }
+            if (onInitComplete) onInitComplete();
         },
         "social stand-in initialisation");
 }

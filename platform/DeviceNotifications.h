@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,8 +73,9 @@ public:
     LocalSocialSdk(std::shared_ptr<CallbackDispatcher> dispatcher, const engine::JsonNode& settings);
 
     // Starts the SDK; it reports itself initialised after the configured delay (on the main
-    // thread). Later calls do nothing.
-    void Init();
+    // thread) and then calls `onInitComplete`. Later calls do nothing (their callbacks are
+    // never called).
+    void Init(std::function<void()> onInitComplete = {});
     bool IsInitialized() const;
     void LogAppEvent(std::string_view name);
     // An app event with a value to sum and text parameters.

@@ -23,7 +23,7 @@ void AnalyticsManager::TrackEvent(const std::string& evt, const std::optional<Ev
             analytics->LogEvent(evt);
         }
     }
-    if (!data && Vandrel::Lumbra::SocialSdk::IsInitialized()) Vandrel::Lumbra::SocialSdk::LogAppEvent(evt);
+    if (!data && Vandrel::Lumbra::SocialSdk::IsSdkInitialized()) Vandrel::Lumbra::SocialSdk::LogAppEvent(evt);
 }
 
 namespace {

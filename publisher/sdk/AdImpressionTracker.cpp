@@ -58,12 +58,16 @@ int StartIndex(const std::vector<double>& floors, double revenue) {
 
 void AdImpressionTracker::Initialize() {
     if (Mirelo::Core::IsInitialized()) BindFirebaseRemoteConfigEvents();
-    coreStarted_ = Mirelo::Core::InitializationSucceeded().Add(this, [this] { BindFirebaseRemoteConfigEvents(); });
-    coreStopping_ = Mirelo::Core::WillDeinitialize().Add(this, [this] { UnbindCoreIapEvents(); });
+    coreStarted_ = Mirelo::Core::InitializationSucceeded().Add(this, [this] { OnCoreInitializationSucceeded(); });
+    coreStopping_ = Mirelo::Core::WillDeinitialize().Add(this, [this] { OnCoreWillDeinitialize(); });
     GetLifetimeRevenue();
     CalculateActualFbFloor();
     CalculateActualFloors();
 }
+
+void AdImpressionTracker::OnCoreInitializationSucceeded() { BindFirebaseRemoteConfigEvents(); }
+
+void AdImpressionTracker::OnCoreWillDeinitialize() { UnbindCoreIapEvents(); }
 
 void AdImpressionTracker::OnDestroyed() {
     UnbindCoreIapEvents();
@@ -179,7 +183,7 @@ void AdImpressionTracker::TrackImpression(const std::string& /*adMediation*/, st
 }
 
 void AdImpressionTracker::SentAdImpressionEventToFacebook(std::optional<double> revenue) {
-    if (Upper(RemoteValue("FB_TRACKING_AD_IMPRESSION")) != "TRUE" || !SocialSdk::IsInitialized()) return;
+    if (Upper(RemoteValue("FB_TRACKING_AD_IMPRESSION")) != "TRUE" || !SocialSdk::IsSdkInitialized()) return;
     const double value = revenue.value_or(0.0);
     Log::Info("AdImpressionTracker :: SentAdImpressionEventToFacebook :: AdImpression with revenue = " +
               engine::ToString(value, engine::Culture::Invariant()));
@@ -221,8 +225,8 @@ void AdImpressionTracker::SentImpressionToFacebook() {
     const std::size_t point = floor.find('.');
     const std::string whole = floor.substr(0, point);
     const std::string fraction = point == std::string::npos ? "00" : floor.substr(point + 1);
-    if (IsFbWhitelisted() && SocialSdk::IsInitialized()) SocialSdk::LogAppEvent("ad_revenue_" + whole + "_" + fraction + "_usd");
-    if (actualFbFloor <= MaxFbEventFloor && RemoteValue("FB_TRACKING_IMPRESSION") == "TRUE" && SocialSdk::IsInitialized()) {
+    if (IsFbWhitelisted() && SocialSdk::IsSdkInitialized()) SocialSdk::LogAppEvent("ad_revenue_" + whole + "_" + fraction + "_usd");
+    if (actualFbFloor <= MaxFbEventFloor && RemoteValue("FB_TRACKING_IMPRESSION") == "TRUE" && SocialSdk::IsSdkInitialized()) {
         SocialSdk::LogPurchase(0.1, "USD");
         Log::Info("AdImpressionTracker :: SentImpressionToFacebook :: Log :: Purchase 0.1$");
     }

@@ -43,6 +43,9 @@ public:
     // Main thread. The mediation name is not used.
     virtual void TrackImpression(const std::string& adMediation, std::optional<double> revenue);
 
+    // The core's start binds the remote-configuration events; its stop unbinds them.
+    void OnCoreInitializationSucceeded();
+    void OnCoreWillDeinitialize();
     void BindFirebaseRemoteConfigEvents();
     void GetConfiguration(const Mirelo::RemoteConfigValues& values);
     static void ReadWhitelist(std::set<std::string>& list, const std::string& key, const Mirelo::RemoteConfigValues& values);

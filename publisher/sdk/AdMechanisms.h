@@ -95,7 +95,10 @@ public:
     // True while the banner is on screen.
     virtual bool IsBannerVisible() const = 0;
 
+    // Raised when a cross-promotion banner shows (the facade raises BannerDisplayEvent from it).
     engine::Event<> BannerShown;
+    // A second name for the same event: what is added or removed through it is on BannerShown.
+    engine::Event<>& BannerShowedEvent() { return BannerShown; }
 };
 
 // ---- 2. AdMechanismFactory ----------------------------------------------------------------------

@@ -56,9 +56,13 @@ void AppsFlyerProvider::Initialize() {
         }
     }
     if (!hasAttributionService()) Log::Info("AppsFlyerProvider :: Initialize :: no attribution service");
-    coreStarted_ = Mirelo::Core::InitializationSucceeded().Add(this, [this] { BindCoreIapEvents(); });
-    coreStopping_ = Mirelo::Core::WillDeinitialize().Add(this, [this] { UnbindCoreIapEvents(); });
+    coreStarted_ = Mirelo::Core::InitializationSucceeded().Add(this, [this] { OnCoreInitializationSucceeded(); });
+    coreStopping_ = Mirelo::Core::WillDeinitialize().Add(this, [this] { OnCoreWillDeinitialize(); });
 }
+
+void AppsFlyerProvider::OnCoreInitializationSucceeded() { BindCoreIapEvents(); }
+
+void AppsFlyerProvider::OnCoreWillDeinitialize() { UnbindCoreIapEvents(); }
 
 void AppsFlyerProvider::BindCoreIapEvents() {
     UnbindCoreIapEvents();

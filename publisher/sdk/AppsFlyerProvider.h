@@ -50,6 +50,9 @@ public:
     // True once conversion data itself arrived (a failure report sets HasConversionData only).
     bool ReceivedConversionDataMap() const { return receivedConversionDataMap_; }
 
+    // The core's start binds the attribution service's events; its stop unbinds them.
+    void OnCoreInitializationSucceeded();
+    void OnCoreWillDeinitialize();
     void SendAdditionalData();
     // Where the attribution service's answers enter; both raise ReceivedConversionData.
     void OnConversionDataSuccess(const ConversionDataMap& data);

@@ -4,9 +4,11 @@
 
 namespace Vandrel::Lumbra {
 
-void SocialSdk::Init() { platform::Platform::Current().social().Init(); }
+void SocialSdk::Init() {
+    platform::Platform::Current().social().Init([] { SdkInitialized.Invoke(); });
+}
 
-bool SocialSdk::IsInitialized() { return platform::Platform::Current().social().IsInitialized(); }
+bool SocialSdk::IsSdkInitialized() { return platform::Platform::Current().social().IsInitialized(); }
 
 void SocialSdk::LogAppEvent(const std::string& name) { platform::Platform::Current().social().LogAppEvent(name); }
 

@@ -43,11 +43,11 @@ void InterstitialMechanism::SetAdsProvider(IAdsProvider* provider) {
     provider_ = provider;
     providerAlive_ = engine::ObjectRef(dynamic_cast<engine::Object*>(provider));
     close_ = provider->EndOfAdEvent().Add(this, [this] { OnInterstitialClose(); });
-    click_ = provider->InterstitialClickedEvent().Add(this, [this] { InterstitialClickEvent.Invoke(); });
+    click_ = provider->InterstitialClickedEvent().Add(this, [this] { OnInterstitialClick(); });
     display_ = provider->InterstitialDisplayEvent().Add(this, [this](const std::string& placement) {
         OnInterstitialDisplay(placement);
     });
-    fail_ = provider->AdFailEvent().Add(this, [this] { InterstitialFailEvent.Invoke(); });
+    fail_ = provider->AdFailEvent().Add(this, [this] { OnInterstitialFail(); });
 }
 
 void InterstitialMechanism::Unbind() {
@@ -91,10 +91,10 @@ void InterstitialMechanism::LoadCpInterstitial() {
     engine::ObjectRef self(this);
     std::weak_ptr<IAd> weak = ad;
     cpSubscriptions_.clicked = ad->AddClicked([this, self] {
-        if (self) InterstitialClickEvent.Invoke();
+        if (self) OnInterstitialClick();
     });
     cpSubscriptions_.shown = ad->AddShown([this, self] {
-        if (self) OnCpInterstitialDisplay();
+        if (self) OnInterstitialDisplay();
     });
     cpSubscriptions_.hidden = ad->AddHidden([this, self, weak] {
         if (self) StartRoutine(OnInterstitialCpClose(weak.lock()));
@@ -126,7 +126,7 @@ void InterstitialMechanism::OnInterstitialDisplay(const std::string& placement) 
     InterstitialDisplayEvent.Invoke(placement);
 }
 
-void InterstitialMechanism::OnCpInterstitialDisplay() {
+void InterstitialMechanism::OnInterstitialDisplay() {
     shownOrigins.Count(AdOrigin::CrossPromotion);
     // A path that did not step the banner aside first still gets a clear screen.
     if (BannerMechanism::BannerOnScreen()) {
@@ -135,6 +135,11 @@ void InterstitialMechanism::OnCpInterstitialDisplay() {
     }
     InterstitialDisplayEvent.Invoke(lastPlacement);
 }
+
+void InterstitialMechanism::OnInterstitialClick() { InterstitialClickEvent.Invoke(); }
+
+// A mediated failure is reported at once.
+void InterstitialMechanism::OnInterstitialFail() { InterstitialFailEvent.Invoke(); }
 
 void InterstitialMechanism::OnInterstitialClose() {
     if (showBannerAgain) {

@@ -57,8 +57,12 @@ private:
     void LoadCpInterstitial();
     void DestroyCpInterstitial();
     void ShowCp();
+    // Mediated display, with the adapter's placement.
     void OnInterstitialDisplay(const std::string& placement);
-    void OnCpInterstitialDisplay();
+    // Cross-promotion display, with the placement of the last show request.
+    void OnInterstitialDisplay();
+    void OnInterstitialClick();
+    void OnInterstitialFail();
     void OnInterstitialClose();
     engine::Routine OnInterstitialCpClose(std::shared_ptr<Mirelo::CrossPromo::IAd> ad);
     engine::Routine OnInterstitialCpFail(std::shared_ptr<Mirelo::CrossPromo::IAd> ad);

@@ -23,6 +23,7 @@
 #include "publisher/sdk/AdType.h"
 #include "publisher/sdk/AnalyticsTracker.h"
 #include "publisher/sdk/CrossPromoAds.h"
+#include "publisher/sdk/DeviceSdks.h"
 #include "publisher/sdk/IAdsProvider.h"
 #include "publisher/sdk/IronSourceProvider.h"
 
@@ -173,8 +174,17 @@ void LBSDK::OnCoreInitialization() {
     }
     CheckAndInitProviders();
     InitTesterGUI();
-    // No social-network wrapper runs among the publisher's services here; the game's own
-    // social SDK door reports its start by itself.
+    if (SocialSdk::IsSdkInitialized()) {
+        OnFbInitComplete();
+    } else if (!fbInitialized_.IsValid()) {
+        fbInitialized_ = SocialSdk::SdkInitialized.Add(this, [this] { OnFbInitComplete(); });
+    }
+}
+
+void LBSDK::OnFbInitComplete() {
+    SocialSdk::SdkInitialized.Remove(fbInitialized_);
+    fbInitialized_ = {};
+    FbInitComplete.Invoke();
 }
 
 void LBSDK::OnCoreDeinitialization() {
@@ -207,20 +217,25 @@ void LBSDK::CheckAndInitProviders() {
         auto* remote = RemoteConfig();
         if (remote && GetLocalParameter("initialize_after_remote_config") == "TRUE" && !remote->IsRemoteConfigLoaded()) {
             if (!waitFetchSucceeded_.IsValid()) {
-                waitFetchSucceeded_ = remote->RemoteConfigLoadingSucceeded().Add(this, [this](const Mirelo::RemoteConfigValues&) {
-                    UnsubscribeRemoteConfigWait();
-                    StartWaitBeforeInitAdsProvider();
-                });
-                waitFetchFailed_ = remote->RemoteConfigLoadingFailed().Add(this, [this] {
-                    UnsubscribeRemoteConfigWait();
-                    StartWaitBeforeInitAdsProvider();
-                });
+                waitFetchSucceeded_ = remote->RemoteConfigLoadingSucceeded().Add(
+                    this, [this](const Mirelo::RemoteConfigValues& values) { WaitForFetchSuccessfulConfig(values); });
+                waitFetchFailed_ = remote->RemoteConfigLoadingFailed().Add(this, [this] { WaitForFetchFailConfig(); });
             }
         } else {
             StartWaitBeforeInitAdsProvider();
         }
     }
     if (analyticsTracker) analyticsTracker->TrackNoTablet();
+}
+
+void LBSDK::WaitForFetchSuccessfulConfig(const Mirelo::RemoteConfigValues& /*values*/) {
+    UnsubscribeRemoteConfigWait();
+    StartWaitBeforeInitAdsProvider();
+}
+
+void LBSDK::WaitForFetchFailConfig() {
+    UnsubscribeRemoteConfigWait();
+    StartWaitBeforeInitAdsProvider();
 }
 
 void LBSDK::UnsubscribeRemoteConfigWait() {
@@ -389,6 +404,7 @@ void LBSDK::OnAppPause(bool paused) {
 
 void LBSDK::OnDestroyed() {
     *alive_ = false;
+    SocialSdk::SdkInitialized.Remove(fbInitialized_);
     if (auto* consent = ConsentService(); consent && consentSubscribed_) consent->ConsentChanged().Remove(consentChanged_);
     consentSubscribed_ = false;
     if (instance_.Get() == this || !instance_) wasDestroyed_ = true;

@@ -17,8 +17,9 @@
 // remote configuration when the property list asks for it, for the deep link in the first
 // session, and for attribution conversion data whenever "wait_for_deeplink" is "TRUE" (for one
 // more deep-link wait at most, and for none beyond the first session's when no attribution
-// service runs). InitAds then makes the adapter, binds its events and starts it. Main thread
-// only.
+// service runs). InitAds then makes the adapter, binds its events and starts it. Once the core
+// is up the facade also raises FbInitComplete when the social-network SDK is up (at once when
+// it already is). Main thread only.
 
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 #include "publisher/core/consent/Consent.h"
+#include "publisher/core/firebase/FirebaseRemoteConfig.h"
 #include "publisher/sdk/AdMechanisms.h"
 #include "publisher/sdk/AppsFlyerProvider.h"
 
@@ -161,6 +163,9 @@ public:
     void OnCoreInitialization();
     void OnCoreDeinitialization();
     void CheckAndInitProviders();
+    // The wait for remote configuration before the adapter starts ends with either answer.
+    void WaitForFetchSuccessfulConfig(const Mirelo::RemoteConfigValues& values);
+    void WaitForFetchFailConfig();
     void InitAds();
     // The wait before the adapter starts; the seconds of the first-session deep-link wait.
     bool ShouldWaitBeforeIS(float& seconds) const;
@@ -198,7 +203,7 @@ private:
     engine::Ref<engine::Component> bannerObject_;
     engine::Subscription coreInitialized_, coreWillDeinitialize_, consentChanged_;
     engine::Subscription remoteConfigInitialized_, waitFetchSucceeded_, waitFetchFailed_;
-    engine::Subscription testerFetchSucceeded_, testerFetchFailed_, conversionForInitAds_;
+    engine::Subscription testerFetchSucceeded_, testerFetchFailed_, conversionForInitAds_, fbInitialized_;
     bool consentSubscribed_ = false;
     bool waitingForConversionData_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

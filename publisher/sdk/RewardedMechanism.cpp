@@ -94,15 +94,13 @@ void RewardedMechanism::LoadCpRewarded() {
         if (self) OnVideoClickEvent();
     });
     cpSubscriptions_.shown = ad->AddShown([this, self] {
-        if (!self) return;
-        shownOrigins.Count(AdOrigin::CrossPromotion);
-        OnVideoDisplayEvent(lastPlacement);
+        if (self) OnCpRewardedShown();
     });
     cpSubscriptions_.hidden = ad->AddHidden([this, self, weak] {
-        if (self) StartRoutine(CpHidden(weak.lock()));
+        if (self) StartRoutine(OnCpRewardedHidden(weak.lock()));
     });
     cpSubscriptions_.showFailed = ad->AddShowFailed([this, self, weak] {
-        if (self) StartRoutine(CpFailed(weak.lock()));
+        if (self) StartRoutine(OnCpRewardedFail(weak.lock()));
     });
 }
 
@@ -121,7 +119,12 @@ bool RewardedMechanism::IsCpRewardedReady() {
 
 bool RewardedMechanism::IsCpRewardedAllowed() { return CapAllows() && IsCpFirstAllowed(); }
 
-engine::Routine RewardedMechanism::CpHidden(std::shared_ptr<IAd> ad) {
+void RewardedMechanism::OnCpRewardedShown() {
+    shownOrigins.Count(AdOrigin::CrossPromotion);
+    OnVideoDisplayEvent(lastPlacement);
+}
+
+engine::Routine RewardedMechanism::OnCpRewardedHidden(std::shared_ptr<IAd> ad) {
     co_await engine::EndOfFrame{};
     const auto* rewarded = dynamic_cast<const Mirelo::CrossPromo::IRewardedAd*>(ad.get());
     if (rewarded && rewarded->GrantReward()) {
@@ -133,7 +136,7 @@ engine::Routine RewardedMechanism::CpHidden(std::shared_ptr<IAd> ad) {
     LoadCpRewarded();
 }
 
-engine::Routine RewardedMechanism::CpFailed(std::shared_ptr<IAd> ad) {
+engine::Routine RewardedMechanism::OnCpRewardedFail(std::shared_ptr<IAd> ad) {
     co_await engine::EndOfFrame{};
     OnVideoFailEvent(lastPlacement);
     if (ad == cpRewarded) DestroyCpRewarded();

@@ -67,8 +67,11 @@ private:
     void DestroyCpRewarded();
     void ShowCp();
     engine::Routine FailAtEndOfFrame(std::string placement);
-    engine::Routine CpHidden(std::shared_ptr<Mirelo::CrossPromo::IAd> ad);
-    engine::Routine CpFailed(std::shared_ptr<Mirelo::CrossPromo::IAd> ad);
+    // The loaded cross-promotion video's outcomes; a close and a failure are reported at the
+    // end of the frame, and the next video is asked for at once.
+    void OnCpRewardedShown();
+    engine::Routine OnCpRewardedHidden(std::shared_ptr<Mirelo::CrossPromo::IAd> ad);
+    engine::Routine OnCpRewardedFail(std::shared_ptr<Mirelo::CrossPromo::IAd> ad);
     void Unbind();
     IAdsProvider* Provider() const { return providerAlive_ ? provider_ : nullptr; }
 

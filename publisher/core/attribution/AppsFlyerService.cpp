@@ -52,7 +52,7 @@ constexpr const char* ServiceName = "AppsFlyerService";
 // ---- 1. The run's state -------------------------------------------------------------------------
 
 struct RunState {
-    engine::Ref<AppsFlyerListener> listener;
+    engine::Ref<AppsFlyerListener> appsFlyerListener;
     bool started = false;
     std::optional<ConversionDataMap> conversionData;
 };
@@ -66,13 +66,13 @@ RunState& Run() {
 // the started flag and the conversion data.
 AppsFlyerListener& Listener() {
     RunState& run = Run();
-    if (!run.listener) {
+    if (!run.appsFlyerListener) {
         run = RunState{};
         engine::SceneObject* object = engine::SceneObject::Create(AppsFlyerListener::ObjectName);
         engine::DontDestroyOnLoad(object);
-        run.listener = engine::Ref<AppsFlyerListener>(object->AddComponent<AppsFlyerListener>());
+        run.appsFlyerListener = engine::Ref<AppsFlyerListener>(object->AddComponent<AppsFlyerListener>());
     }
-    return *run.listener.Get();
+    return *run.appsFlyerListener.Get();
 }
 
 std::shared_ptr<Config> CurrentConfiguration() {
@@ -154,7 +154,9 @@ platform::LocalAttributionSdk& AppsFlyerService::Sdk() const {
     return *sdk_;
 }
 
-bool AppsFlyerService::appsFlyerStarted() { return Run().listener && Run().started; }
+AppsFlyerListener* AppsFlyerService::appsFlyerListener() { return Run().appsFlyerListener.Get(); }
+
+bool AppsFlyerService::appsFlyerStarted() { return Run().appsFlyerListener && Run().started; }
 
 void AppsFlyerService::OnInitialize() {
     if (auto config = CurrentConfiguration()) configNode_ = config->GetConfigNode<AppsFlyerConfigNode>(AppsFlyerConfigNode::ConfigKey);
@@ -171,7 +173,7 @@ void AppsFlyerService::OnInitialize() {
 
     // The SDK calls the listener by name from wherever it runs; the call goes on on the main
     // thread, and nowhere once the listener is gone.
-    auto target = std::make_shared<engine::Ref<AppsFlyerListener>>(Run().listener);
+    auto target = std::make_shared<engine::Ref<AppsFlyerListener>>(Run().appsFlyerListener);
     auto deliver = [target](const std::string& method, const std::string& text) {
         auto call = [target, method, text] {
             if (AppsFlyerListener* receiver = target->Get()) receiver->ReceiveMessage(method, text);
@@ -192,7 +194,7 @@ void AppsFlyerService::OnInitialize() {
 }
 
 void AppsFlyerService::OnDeinitialize() {
-    if (AppsFlyerListener* listener = Run().listener.Get()) {
+    if (AppsFlyerListener* listener = Run().appsFlyerListener.Get()) {
         listener->ConversionDataSuccess.Remove(conversionSuccess_);
         listener->ConversionDataFail.Remove(conversionFail_);
     }

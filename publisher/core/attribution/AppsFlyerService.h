@@ -122,6 +122,12 @@ public:
     void OnConversionDataFail(const std::string& error);
 
     const std::shared_ptr<AppsFlyerConfigNode>& configNode() const { return configNode_; }
+    // Whether a customer user id was given to this service (the analytics identifier then
+    // stays out of the SDK's start).
+    bool hasCustomUserId() const { return hasCustomUserId_; }
+    // The listener of this run: made by the first start of a service, kept over stops, and
+    // null before that and once the engine has destroyed it.
+    static AppsFlyerListener* appsFlyerListener();
     // Whether the SDK was started in this run (by any instance of the service).
     static bool appsFlyerStarted();
 

@@ -453,6 +453,24 @@ TEST_F(BannerMechanismTest, TurnsFollowTheIntervalAndTheRefreshPeriod) {
     }
 }
 
+// BannerShowedEvent is BannerShown under a second name: a handler added through one hears a
+// cross-promotion banner show, and one removed through it hears nothing more.
+TEST_F(BannerMechanismTest, BannerShowedEventIsTheBannerShownEvent) {
+    remote = {{"QuentaBannerInterval", "1"}, {"BannerRefreshTime", "20"}};
+    banner->SetAdsProvider(provider);
+    int heard = 0;
+    engine::Subscription token = banner->BannerShowedEvent().Add([&] { ++heard; });
+    EXPECT_EQ(banner->BannerShown.Count(), 1u);
+    banner->ShowBanner();
+    ASSERT_FALSE(made.empty());
+    FakeAd::Raise(made.back()->shown);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(banner->BannerShowedEvent().Remove(token));
+    EXPECT_EQ(banner->BannerShown.Count(), 0u);
+    FakeAd::Raise(made.back()->shown);
+    EXPECT_EQ(heard, 1);
+}
+
 TEST_F(BannerMechanismTest, ACrossPromotionBannerIsKeptAcrossTurnsUntilItsTimeOnScreenPassesThePeriod) {
     remote = {{"QuentaBannerInterval", "1"}, {"BannerRefreshTime", "20"}};
     banner->SetAdsProvider(provider);

@@ -7,6 +7,7 @@
 #include "publisher/core/consent/IConsentService.h"
 #include "publisher/core/firebase/FirebaseRemoteConfig.h"
 #include "publisher/sdk/AdMechanisms.h"
+#include "publisher/sdk/DeviceSdks.h"
 #include "publisher/sdk/IronSourceProvider.h"
 #include "tests/publisher/sdk/SdkFixture.h"
 
@@ -88,6 +89,33 @@ TEST_F(LBSDKTest, StartsBeforeTheCoreAndStartsAdsOnceTheCoreIsUp) {
     sdk->CheckAndInitProviders();
     Run(0.2);
     EXPECT_EQ(Stand().mediation().CountCalls("Init"), 1u);
+}
+
+// The facade tells the game once that the social-network SDK is up: when it comes up after
+// the core, or at the core's start when it already was.
+TEST_F(LBSDKTest, FbInitCompleteIsRaisedOnceWhenTheSocialSdkIsUp) {
+    int raised = 0;
+    auto token = LBSDK::FbInitComplete.Add([&] { ++raised; });
+    LBSDK::StartLBSDK();
+    StartServices();
+    Run(1.0);
+    EXPECT_EQ(raised, 0);
+    SocialSdk::Init();
+    EXPECT_EQ(raised, 0);
+    Run(0.5);
+    EXPECT_EQ(raised, 1);
+    Run(1.0);
+    EXPECT_EQ(raised, 1);
+
+    // A new run whose social SDK was up before the core started hears it at the start.
+    Mirelo::Core::Deinitialize();
+    LBSDK::ResetForNewRun();
+    LBSDK::StartLBSDK();
+    StartServices();
+    EXPECT_EQ(raised, 2);
+    Run(1.0);
+    EXPECT_EQ(raised, 2);
+    LBSDK::FbInitComplete.Remove(token);
 }
 
 TEST_F(LBSDKTest, WithRemoteConfigFirstAFailedFetchStartsAdsLikeASuccessfulOne) {

@@ -148,6 +148,28 @@ TEST_F(AppsFlyerServiceTest, WithACustomUserIdRequiredTheSdkWaitsForIt) {
     EXPECT_EQ(Sdk().CustomerUserId(), "player-1");
 }
 
+// A customer id the game gives before the start stays the SDK's customer id: the analytics
+// identifier is not given over it. The mark is the service's own; the next one starts without.
+TEST_F(AppsFlyerServiceTest, ACustomUserIdGivenBeforeTheStartKeepsTheAnalyticsIdentifierOut) {
+    Stand().consent().SetAnswer(LegalTemplate, platform::ConsentAnswer::Granted);
+    Stand().analytics().SetAppInstanceId("instance-5678");
+    Start();
+    auto* appsFlyer = dynamic_cast<AppsFlyerService*>(service);
+    ASSERT_NE(appsFlyer, nullptr);
+    EXPECT_FALSE(appsFlyer->hasCustomUserId());
+    appsFlyer->SetCustomUserId("player-7");
+    EXPECT_TRUE(appsFlyer->hasCustomUserId());
+    Run(1.0);
+    ASSERT_EQ(Sdk().CountCalls("Start"), 1u);
+    EXPECT_EQ(Sdk().CustomerUserId(), "player-7");
+
+    Core::Deinitialize();
+    Start();
+    appsFlyer = dynamic_cast<AppsFlyerService*>(service);
+    ASSERT_NE(appsFlyer, nullptr);
+    EXPECT_FALSE(appsFlyer->hasCustomUserId());
+}
+
 struct ConversionCase {
     const char* name;
     const char* text;         // the SDK's conversion text; null for a failure report
@@ -316,6 +338,27 @@ TEST_F(AppsFlyerServiceTest, TheRunKeepsItsStartAndConversionDataOverAStop) {
     EXPECT_EQ(Sdk().CountCalls("Start"), 1u);
     ASSERT_NE(service->ConversionData(), nullptr);
     EXPECT_EQ(std::any_cast<std::string>(service->ConversionData()->at("af_status")), "Organic");
+}
+
+// The run has one listener: a persistent object "AppsFlyerListener" that the SDK calls by
+// method name, made by the first start and kept over a stop for the next service.
+TEST_F(AppsFlyerServiceTest, TheRunsListenerIsOnePersistentObjectTheSdkCallsByName) {
+    EXPECT_EQ(AppsFlyerService::appsFlyerListener(), nullptr);
+    Start();
+    AppsFlyerListener* listener = AppsFlyerService::appsFlyerListener();
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(listener->sceneObject()->name, AppsFlyerListener::ObjectName);
+    EXPECT_TRUE(listener->sceneObject()->isPersistent());
+
+    listener->ReceiveMessage("onConversionDataFail", "network timeout");
+    EXPECT_EQ(failures, std::vector<std::string>{"network timeout"});
+    EXPECT_EQ(service->ConversionDataStatus(), ConversionStatus::Failed);
+
+    Core::Deinitialize();
+    Start();
+    EXPECT_EQ(AppsFlyerService::appsFlyerListener(), listener);
+    listener->ReceiveMessage("onConversionDataFail", "again");
+    EXPECT_EQ(failures, (std::vector<std::string>{"network timeout", "again"}));
 }
 
 }  // namespace
