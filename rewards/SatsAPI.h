@@ -130,7 +130,8 @@ public:
     // such a request is not sent and its handler hears of the failure.
     static engine::Result<std::string> EncryptData(const engine::JsonNode& data);
 
-    // The text written to the log for a payload or reply: the secret members left out.
+    // The text written to the log for a payload or reply: the secret members left out, the
+    // gamertag masked.
     static std::string RedactedForLog(const engine::JsonNode& node);
     // The body on the wire: compact JSON with every non-ASCII character sent as "?".
     static std::string AsciiBody(const engine::JsonNode& payload);
