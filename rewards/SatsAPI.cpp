@@ -110,6 +110,9 @@ bool Succeeded(const engine::WebRequest& request) {
 
 std::string TransportError(const engine::WebRequest& request) {
     if (!request.error.empty()) return request.error;
+    if (request.responseCode >= 300 && request.responseCode < 400) {
+        return "HTTP " + std::to_string(request.responseCode) + ": a redirect that is not followed";
+    }
     return "HTTP " + std::to_string(request.responseCode);
 }
 
@@ -218,6 +221,9 @@ engine::Routine SatsAPI::RunRequest(engine::Ref<SatsAPI> self, bool isPost, std:
         auto request = std::make_unique<engine::WebRequest>(isPost ? engine::WebRequest::Post(address, body, "application/json")
                                                                    : engine::WebRequest::Get(address));
         request->timeout = requestTimeoutSeconds;
+        // The body holds the identity and ciphertexts: no redirect takes it to another server,
+        // to plain http, or sends it a second time.
+        request->sameOriginRedirectsOnly = true;
         return request;
     };
     auto request = make();

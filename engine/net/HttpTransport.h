@@ -43,6 +43,9 @@ public:
 
     // Whether the address uses a scheme the transport accepts (http or https).
     static bool IsSupportedUrl(std::string_view url);
+    // Whether two http or https addresses share scheme, host and port (a default port counts as
+    // written); false when either is not such an address.
+    static bool IsSameOrigin(std::string_view a, std::string_view b);
 
     // Whether the request runs in the download lane.
     static bool IsLongTransfer(const HttpRequest& request);
