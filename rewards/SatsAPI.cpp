@@ -19,6 +19,7 @@
 
 #include "engine/core/Guid.h"
 #include "engine/log/Debug.h"
+#include "engine/log/Masking.h"
 #include "engine/device/Browser.h"
 #include "engine/resources/DeepLink.h"
 #include "engine/math/Random.h"
@@ -50,10 +51,13 @@ constexpr const char* kAdRevenueKey = "Sats.lastAdRevenue";
 // and state, the server's key, and the ciphertexts (a "data" text; a "data" list or object,
 // such as the streak table, is plain).
 constexpr std::array<std::string_view, 5> kSecretMembers = {"GUID", "code", "verifier", "state", "publicKey"};
+// Members logged masked (their last four characters): the player's name at the payment
+// service, which the login reply carries.
+constexpr std::array<std::string_view, 2> kMaskedMembers = {"gamerTag", "gamertag"};
 
-bool IsSecretMember(std::string_view name) {
-    for (std::string_view secret : kSecretMembers) {
-        if (name == secret) return true;
+bool IsOneOf(std::string_view name, std::span<const std::string_view> names) {
+    for (std::string_view entry : names) {
+        if (name == entry) return true;
     }
     return false;
 }
@@ -62,7 +66,11 @@ JsonNode Redacted(const JsonNode& node) {
     if (node.is_object()) {
         JsonNode out = JsonNode::object();
         for (auto it = node.begin(); it != node.end(); ++it) {
-            if (IsSecretMember(it.key()) || (it.key() == "data" && it.value().is_string())) continue;
+            if (IsOneOf(it.key(), kSecretMembers) || (it.key() == "data" && it.value().is_string())) continue;
+            if (IsOneOf(it.key(), kMaskedMembers) && it.value().is_string()) {
+                out[it.key()] = engine::Mask(it.value().get<std::string>());
+                continue;
+            }
             out[it.key()] = Redacted(it.value());
         }
         return out;
@@ -102,6 +110,9 @@ bool Succeeded(const engine::WebRequest& request) {
 
 std::string TransportError(const engine::WebRequest& request) {
     if (!request.error.empty()) return request.error;
+    if (request.responseCode >= 300 && request.responseCode < 400) {
+        return "HTTP " + std::to_string(request.responseCode) + ": a redirect that is not followed";
+    }
     return "HTTP " + std::to_string(request.responseCode);
 }
 
@@ -210,6 +221,9 @@ engine::Routine SatsAPI::RunRequest(engine::Ref<SatsAPI> self, bool isPost, std:
         auto request = std::make_unique<engine::WebRequest>(isPost ? engine::WebRequest::Post(address, body, "application/json")
                                                                    : engine::WebRequest::Get(address));
         request->timeout = requestTimeoutSeconds;
+        // The body holds the identity and ciphertexts: no redirect takes it to another server,
+        // to plain http, or sends it a second time.
+        request->sameOriginRedirectsOnly = true;
         return request;
     };
     auto request = make();
@@ -549,7 +563,8 @@ void SatsAPI::LinkWalletOAuth() {
                                 EscapeQueryValue(redirectURL) + "&scope=user&client_id=" + clientId +
                                 "&response_type=code&code_challenge=" + pkce.challenge +
                                 "&code_challenge_method=S256&state=" + WalletState();
-    engine::Debug::Log("opening " + address);
+    // The address carries the attempt's state and challenge: the log gets its masked form.
+    engine::Debug::Log("opening " + engine::MaskUrl(address));
     engine::Browser::OpenURL(address);
 }
 

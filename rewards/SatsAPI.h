@@ -20,9 +20,12 @@
 // up to four more sends, each after a 4 s wait on the real-time clock (a paused game never
 // stalls a payout). When the fifth send also failed the callback gets false and
 // {"error": text}. A 2xx reply whose body is not a JSON object is a failure too (not resent).
+// A redirect is followed only on the backend's own origin and never sends the body again; any
+// other redirect counts as a failed send.
 //
 // Secrets never reach the log: the logged payloads and replies leave out the player's identity,
-// the account link's code, verifier and state, the server's key and every ciphertext.
+// the account link's code, verifier and state, the server's key and every ciphertext; the
+// gamertag is logged masked, and so is the authorize address of the account link.
 
 #include <cstdint>
 #include <functional>
@@ -130,7 +133,8 @@ public:
     // such a request is not sent and its handler hears of the failure.
     static engine::Result<std::string> EncryptData(const engine::JsonNode& data);
 
-    // The text written to the log for a payload or reply: the secret members left out.
+    // The text written to the log for a payload or reply: the secret members left out, the
+    // gamertag masked.
     static std::string RedactedForLog(const engine::JsonNode& node);
     // The body on the wire: compact JSON with every non-ASCII character sent as "?".
     static std::string AsciiBody(const engine::JsonNode& payload);

@@ -34,7 +34,13 @@ bool IsIdLike(std::string_view segment) {
     if (stem.size() >= 4 && static_cast<std::size_t>(digits) == stem.size()) return true;
     const bool hexRun = std::all_of(stem.begin(), stem.end(), [](char c) { return IsHex(c) || c == '-'; });
     if (stem.size() >= 8 && hexRun) return true;
-    return stem.size() >= 16 && letters > 0;
+    if (letters == 0) return false;
+    if (stem.size() >= 16) return true;
+    // A shorter run of nothing but letters and digits is a token ("ADID1234567890",
+    // "xy12zq34") once it is long or mostly digits; words with a number ("chapter12",
+    // "oauth2_callback") stay readable.
+    const bool alnumOnly = static_cast<std::size_t>(digits + letters) == stem.size();
+    return alnumOnly && (stem.size() >= 12 || (stem.size() >= 8 && digits * 3 >= static_cast<std::ptrdiff_t>(stem.size())));
 }
 
 void AppendSafe(std::string& out, std::string_view text) {

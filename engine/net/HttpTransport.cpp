@@ -4,17 +4,19 @@
 //   1. Process-wide state: curl's global init and the worker pool
 //   2. Checks on what the caller asked for (scheme, headers)
 //   3. Transfer context and libcurl callbacks (headers, body, progress)
-//   4. Perform: set up one easy handle, run it, classify the outcome
+//   4. Perform: set up one easy handle, run it, classify the outcome; same-origin redirects
 //   5. Submit
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -472,14 +474,95 @@ bool HttpTransport::IsLongTransfer(const HttpRequest& request) {
     return !request.downloadPath.empty() || request.stallTimeout.count() > 0;
 }
 
+bool HttpTransport::IsSameOrigin(std::string_view a, std::string_view b) {
+    const auto origin = [](std::string_view url) -> std::optional<std::string> {
+        if (!IsSupportedUrl(url)) return std::nullopt;
+        CURLU* parsed = curl_url();
+        if (parsed == nullptr) return std::nullopt;
+        std::optional<std::string> out;
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_set(parsed, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            std::string text = std::string(scheme) + "://" + host + ":" + port;
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            out = std::move(text);
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+        curl_url_cleanup(parsed);
+        return out;
+    };
+    const auto first = origin(a);
+    return first && first == origin(b);
+}
+
+namespace {
+
+bool IsRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The next hop of a redirect followed under RedirectPolicy::SameOrigin, or none when following
+// it would send the body again: a 303, and a 301 or 302 of a POST, go on as a GET without the
+// body (as browsers do); a 307 or 308 keeps the method, so only one without a body is followed.
+std::optional<HttpRequest> NextHop(const HttpRequest& hop, long status, const std::string& target) {
+    const bool hasBody = hop.method == HttpMethod::Post || hop.method == HttpMethod::Put;
+    const bool becomesGet = status == 303 || ((status == 301 || status == 302) && hop.method == HttpMethod::Post);
+    if (hasBody && !becomesGet) return std::nullopt;
+    HttpRequest next = hop;
+    next.url = target;
+    if (hasBody) {
+        next.method = HttpMethod::Get;
+        next.body.clear();
+        next.headers.Remove("Content-Type");
+        next.headers.Remove("Content-Length");
+    }
+    return next;
+}
+
+HttpResponse PerformHop(const HttpRequest& request, Clock::time_point deadline);
+
+}  // namespace
+
 HttpResponse HttpTransport::Perform(const HttpRequest& request) {
     return Perform(request, DeadlineOf(request, Clock::now()));
 }
 
 HttpResponse HttpTransport::Perform(const HttpRequest& request, std::chrono::steady_clock::time_point deadline) {
+    if (request.redirects != RedirectPolicy::SameOrigin) return PerformHop(request, deadline);
+    // Each hop is a transfer of its own that follows nothing; a redirect is taken here only
+    // while it stays on the first address's origin and sends no body again. The deadline holds
+    // for all hops together.
+    HttpRequest hop = request;
+    hop.redirects = RedirectPolicy::Refuse;
+    for (int hops = 0;; ++hops) {
+        HttpResponse response = PerformHop(hop, deadline);
+        if (!response.ok() || !IsRedirectStatus(response.status) || response.redirectUrl.empty() ||
+            !IsSameOrigin(request.url, response.redirectUrl)) {
+            return response;
+        }
+        std::optional<HttpRequest> next = NextHop(hop, response.status, response.redirectUrl);
+        if (!next) return response;
+        if (hops >= std::max(0, request.maxRedirects)) {
+            return Fail(HttpErrorKind::ProtocolError,
+                        "Maximum (" + std::to_string(std::max(0, request.maxRedirects)) + ") redirects followed");
+        }
+        hop = std::move(*next);
+    }
+}
+
+namespace {
+
+HttpResponse PerformHop(const HttpRequest& request, Clock::time_point deadline) {
     NetRuntime::Get();  // makes sure curl's global state exists before the first handle
 
-    if (!IsSupportedUrl(request.url)) {
+    if (!HttpTransport::IsSupportedUrl(request.url)) {
         return Fail(HttpErrorKind::ConnectionError,
                     "Unsupported protocol: only http and https addresses are allowed");
     }
@@ -555,6 +638,10 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request, std::chrono::ste
     if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effectiveUrl) == CURLE_OK && effectiveUrl) {
         response.effectiveUrl = effectiveUrl;
     }
+    char* redirectUrl = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &redirectUrl) == CURLE_OK && redirectUrl) {
+        response.redirectUrl = redirectUrl;
+    }
     response.bytesReceived = transfer.bodyBytes;
     transfer.CloseFile();
 
@@ -627,6 +714,8 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request, std::chrono::ste
     if (response.ok()) ReportProgress(transfer, response.bytesReceived, response.bytesReceived);
     return response;
 }
+
+}  // namespace
 
 // ---- 5. Submit --------------------------------------------------------------------------------
 

@@ -47,6 +47,10 @@ public:
     // target under such a name and renames it into place only once the body is complete.
     static bool IsPartialDownloadName(std::string_view fileName);
 
+    // Whether two http or https addresses share scheme, host and port (a default port counts as
+    // written); false when either is not such an address.
+    static bool IsSameOrigin(std::string_view a, std::string_view b);
+
     // Whether the request runs in the download lane.
     static bool IsLongTransfer(const HttpRequest& request);
 };

@@ -44,6 +44,12 @@ std::string_view HttpErrorKindName(HttpErrorKind kind);
 enum class RedirectPolicy {
     Follow,  // follow up to HttpRequest::maxRedirects hops
     Refuse,  // hand back the 3xx reply itself, with its Location header
+    // Follow up to maxRedirects hops while each stays on the first address's origin (scheme,
+    // host and port: never to another server, never from https to http) and sends no body
+    // again: a 303, or a 301 or 302 of a POST, goes on as a GET without the body; a 307 or 308
+    // of a request with a body is not followed. A redirect not followed is handed back as with
+    // Refuse. For requests that carry secrets (identities, ciphertexts).
+    SameOrigin,
 };
 
 // ---- 2. HttpHeaders ---------------------------------------------------------------------------
@@ -148,6 +154,7 @@ struct HttpResponse {
     std::string body;          // the reply bytes held in memory (empty when saved to a file)
     std::filesystem::path savedFile;  // the downloadPath when the body was saved there
     std::string effectiveUrl;  // the address of the last reply, after followed redirects
+    std::string redirectUrl;   // where a 3xx reply that was not followed points (absolute), else ""
     std::int64_t bytesReceived = 0;
 
     bool ok() const { return error == HttpErrorKind::Success; }

@@ -110,6 +110,7 @@ void WebRequest::TakeFrom(WebRequest& other) {
     method = std::move(other.method);
     timeout = other.timeout;
     redirectLimit = other.redirectLimit;
+    sameOriginRedirectsOnly = other.sameOriginRedirectsOnly;
     downloadPath = std::move(other.downloadPath);
     maxBodyBytes = other.maxBodyBytes;
     result = other.result;
@@ -167,7 +168,7 @@ WebRequestOperation WebRequest::Send(std::function<void(WebRequest&)> onDone) {
     request.totalTimeout = total;
     request.connectTimeout = std::min(kDefaultConnectTimeout, total);
     if (redirectLimit > 0) {
-        request.redirects = RedirectPolicy::Follow;
+        request.redirects = sameOriginRedirectsOnly ? RedirectPolicy::SameOrigin : RedirectPolicy::Follow;
         request.maxRedirects = redirectLimit;
     } else {
         request.redirects = RedirectPolicy::Refuse;

@@ -68,6 +68,9 @@ public:
     std::string method;  // "GET", "POST" or "PUT"
     int timeout = 0;     // whole seconds for the entire transfer; 0 or less: 60 s
     int redirectLimit = 32;  // 0: a redirect is not followed and comes back as the reply
+    // When set, only redirects that stay on the address's origin and send no body again are
+    // followed (RedirectPolicy::SameOrigin); any other comes back as the reply.
+    bool sameOriginRedirectsOnly = false;
     // When set, a successful body is saved to this file (written beside it, then renamed) and
     // not kept in `text`.
     std::filesystem::path downloadPath;

@@ -91,11 +91,15 @@ TEST_F(SatsAPIAccountLinkTest, WholeLinkCompletesThroughTheDeepLinkAndLogsInAgai
     EXPECT_EQ(SatsAPI::WalletUserName, "satoshi_fan");
     EXPECT_TRUE(SatsAPI::WalletVerifier().empty());
     EXPECT_TRUE(SatsAPI::WalletState().empty());
+    // Neither the authorize address's challenge and state nor the gamertag of the login reply
+    // reach the log in the clear; the gamertag shows masked.
     for (const auto& entry : log.Entries()) {
-        EXPECT_EQ(entry.message.find(code), std::string::npos) << entry.message;
-        EXPECT_EQ(entry.message.find(verifier), std::string::npos) << entry.message;
-        EXPECT_EQ(entry.message.find(guid), std::string::npos) << entry.message;
+        for (const std::string& secret : {code, verifier, guid, challenge, state, std::string("satoshi_fan")}) {
+            EXPECT_EQ(entry.message.find(secret), std::string::npos) << entry.message;
+        }
     }
+    EXPECT_GT(log.Count(engine::LogType::Log, "opening https://payments.cindrow.com/v0/oauth2/authorize?redirect_uri="), 0);
+    EXPECT_GT(log.Count(engine::LogType::Log, "\"gamerTag\":\"****_fan\""), 0);
 
     SatsAPI::UnlinkWallet();
     Settle();

@@ -184,6 +184,48 @@ TEST_F(SatsAPITest, GetKeepsItsMethodOnResends) {
     EXPECT_EQ(log.Count(LogType::Error, "Cindrow GET Error:"), 1);
 }
 
+// A redirect to another server (another port of this host), or one that would send the body
+// again on the backend's own origin, is not followed: the send counts as failed and is resent
+// to the backend's address; the body never reaches another address.
+TEST_F(SatsAPITest, RedirectsNeitherLeaveTheBackendNorSendTheBodyAgain) {
+    SatsAPI* api = LoggedInClient();
+    engine::testing::LoopbackServer elsewhere;
+    for (const char* method : {"GET", "POST"}) {
+        elsewhere.Route(method, "/Sats/getGameData", engine::testing::LoopbackReply{200, "{}", "application/json"});
+    }
+    struct Case {
+        std::string location;
+        int status;
+    };
+    const Case cases[] = {
+        {elsewhere.url("/Sats/getGameData"), 307},
+        {elsewhere.url("/Sats/getGameData"), 308},
+        {elsewhere.url("/Sats/getGameData"), 302},
+        {backend.baseUrl() + "/moved", 307},
+        {backend.baseUrl() + "/moved", 308},
+    };
+    for (const auto& c : cases) {
+        backend.http().SetFault("/Sats/getGameData", LoopbackFault{.redirectTo = c.location, .redirectStatus = c.status});
+        backend.http().ClearRequests();
+        int calls = 0;
+        JsonNode replySeen;
+        api->Post("Sats/getGameData", JsonNode{{"GUID", SatsAPI::savedGUID()}}, [&](bool ok, const JsonNode& reply) {
+            ++calls;
+            EXPECT_FALSE(ok);
+            replySeen = reply;
+        });
+        for (int i = 0; i < 5 && calls == 0; ++i) {
+            ASSERT_TRUE(Settle());
+            if (calls == 0) Advance(4.1f);
+        }
+        ASSERT_TRUE(SettleUntil([&] { return calls == 1; })) << c.location;
+        EXPECT_EQ(backend.http().RequestCount("/Sats/getGameData"), 5u) << c.location;
+        EXPECT_EQ(backend.http().RequestCount("/moved"), 0u) << c.location;
+        EXPECT_EQ(replySeen.value("error", ""), "HTTP " + std::to_string(c.status) + ": a redirect that is not followed");
+    }
+    EXPECT_TRUE(elsewhere.Requests().empty());
+}
+
 TEST_F(SatsAPITest, PostBodyIsCompactAsciiJsonWithOnlyTheContentType) {
     SatsAPI* api = LoggedInClient();
     backend.http().ClearRequests();

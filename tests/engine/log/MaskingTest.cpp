@@ -34,10 +34,16 @@ TEST(MaskingTest, AddressesKeepWhereTheyGoAndHideWhoTheyName) {
          "https://e.com/d/****5b6c/file"},
         {"https://e.com/a/deadbeef00.png", "https://e.com/a/****.png"},
         {"https://e.com/t/Zx81kPq0Lm2Nb7Vc9", "https://e.com/t/****7Vc9"},
+        // shorter tokens of letters and digits: long ones, and short ones mostly of digits
+        {"https://e.com/ad/ADID1234567890/click", "https://e.com/ad/****7890/click"},
+        {"https://e.com/r/xy12zq34", "https://e.com/r/****"},
+        {"https://e.com/r/k7Qm2Xp9Lw4Z.json", "https://e.com/r/****json"},
         {"https://e.com/u/someone@mail.example/x", "https://e.com/u/****mple/x"},
         {"mailto:someone@example.com", "mailto:****.com"},
         // plain words, short numbers and versions stay
         {"https://e.com/v1/items/42/creative_video.mp4", "https://e.com/v1/items/42/creative_video.mp4"},
+        {"https://e.com/books/chapter12/oauth2_callback", "https://e.com/books/chapter12/oauth2_callback"},
+        {"https://e.com/v0/oauth2/authorize", "https://e.com/v0/oauth2/authorize"},
         // control characters cannot start a forged log line
         {"https://e.com/a\nERROR fake", "https://e.com/a?ERROR fake"},
         {"", ""},

@@ -277,6 +277,95 @@ TEST_F(HttpTransportTest, FollowedRedirectsStopAtTheLimit) {
     EXPECT_EQ(HttpTransport::Perform(beyond).error, HttpErrorKind::ProtocolError);
 }
 
+TEST_F(HttpTransportTest, SameOriginRedirectsStayOnTheOriginAndSendNoBodyAgain) {
+    LoopbackServer elsewhere;
+    server.Route("GET", "/b", LoopbackReply{200, "here"});
+    server.Route("POST", "/b", LoopbackReply{200, "posted here"});
+    elsewhere.Route("GET", "/b", LoopbackReply{200, "there"});
+    elsewhere.Route("POST", "/b", LoopbackReply{200, "posted there"});
+    server.Redirect("GET", "/a", server.url("/b"), 302);
+    server.Redirect("GET", "/hop", "/a", 301);  // relative, resolved on the same origin
+    server.Redirect("GET", "/away", elsewhere.url("/b"), 302);
+    server.Redirect("POST", "/away", elsewhere.url("/b"), 307);
+    server.Redirect("POST", "/keep", server.url("/b"), 307);
+    server.Redirect("POST", "/keep308", server.url("/b"), 308);
+    server.Redirect("POST", "/see", server.url("/b"), 303);
+    server.Redirect("POST", "/moved", server.url("/b"), 302);
+    struct Case {
+        HttpMethod method;
+        const char* path;
+        long status;
+        const char* body;
+        const char* handedBackTo;  // the redirect's target when it was not followed
+    };
+    const std::string away = elsewhere.url("/b");
+    const std::string here = server.url("/b");
+    const Case cases[] = {
+        {HttpMethod::Get, "/a", 200, "here", ""},
+        {HttpMethod::Get, "/hop", 200, "here", ""},
+        {HttpMethod::Get, "/away", 302, "", away.c_str()},
+        {HttpMethod::Post, "/away", 307, "", away.c_str()},
+        // a 307 or 308 would send the body again: handed back
+        {HttpMethod::Post, "/keep", 307, "", here.c_str()},
+        {HttpMethod::Post, "/keep308", 308, "", here.c_str()},
+        // a 303, and a 302 of a POST, go on as a GET without the body
+        {HttpMethod::Post, "/see", 200, "here", ""},
+        {HttpMethod::Post, "/moved", 200, "here", ""},
+    };
+    for (const auto& c : cases) {
+        server.ClearRequests();
+        auto request = Request(c.method, c.path);
+        request.redirects = RedirectPolicy::SameOrigin;
+        if (c.method == HttpMethod::Post) {
+            request.body = R"({"GUID":"secret"})";
+            request.headers.Set("Content-Type", "application/json");
+        }
+        const HttpResponse response = HttpTransport::Perform(request);
+        ASSERT_TRUE(response.ok()) << c.path << ": " << response.errorMessage;
+        EXPECT_EQ(response.status, c.status) << c.path;
+        if (c.status == 200) {
+            EXPECT_EQ(response.body, c.body) << c.path;
+        }
+        EXPECT_EQ(response.redirectUrl, c.handedBackTo) << c.path;
+        for (const auto& received : server.Requests()) {
+            if (received.path != c.path) {
+                EXPECT_EQ(received.method, "GET") << c.path;
+                EXPECT_EQ(received.body, "") << c.path;
+                EXPECT_EQ(received.Header("Content-Type"), "") << c.path;
+            }
+        }
+    }
+    EXPECT_TRUE(elsewhere.Requests().empty());
+
+    auto beyond = Request(HttpMethod::Get, "/hop");
+    beyond.redirects = RedirectPolicy::SameOrigin;
+    beyond.maxRedirects = 1;
+    EXPECT_EQ(HttpTransport::Perform(beyond).error, HttpErrorKind::ProtocolError);
+}
+
+TEST(HttpTransportOriginTest, OriginsAreSchemeHostAndPort) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"https://rewards.example:3000/login", "https://rewards.example:3000/Sats/getReward?x=1", true},
+        {"https://Rewards.Example/a", "https://rewards.example:443/b", true},
+        {"http://127.0.0.1/a", "http://127.0.0.1:80/b", true},
+        {"https://rewards.example/a", "http://rewards.example/a", false},  // no step down to http
+        {"http://rewards.example/a", "https://rewards.example/a", false},
+        {"https://rewards.example/a", "https://rewards.example:8443/a", false},
+        {"https://rewards.example/a", "https://evil.example/a", false},
+        {"https://rewards.example/a", "https://rewards.example.evil.example/a", false},
+        {"https://rewards.example/a", "https://rewards.example@evil.example/a", false},
+        {"https://rewards.example/a", "file:///etc/passwd", false},
+        {"https://rewards.example/a", "", false},
+        {"not an address", "not an address", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HttpTransport::IsSameOrigin(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
 TEST_F(HttpTransportTest, RedirectToAnotherSchemeIsNotFollowed) {
     server.Redirect("GET", "/sneaky", "file:///etc/passwd", 302);
     const HttpResponse response = HttpTransport::Perform(Request(HttpMethod::Get, "/sneaky"));

@@ -20,6 +20,7 @@
 #include "framework/data/Currency.h"
 #include "framework/runtime/CInvoker.h"
 #include "rewards/SatsAPI.h"
+#include "world/characters/BasePlayerCharacter.h"
 #include "tests/framework/data/InventoryFixture.h"
 #include "tests/rewards/RewardsFixture.h"
 
@@ -165,6 +166,26 @@ TEST_F(UIDailyStreakTest, ClaimHandsOutItemsApartAndCreditsTheGamesOwnRewards) {
     EXPECT_DOUBLE_EQ(SatsAPI::SatsBalance(), 50);  // the sats come with the game data
     EXPECT_FALSE(screen->panel->activeSelf());
     EXPECT_EQ(screen->streaks[0]->dayText[0]->text, "CLAIMED");  // the new streak reply redrew the columns
+}
+
+// Without an inventory named, the game's own rewards go to the local player the world
+// publishes; sats are the backend's to credit, and with no player nothing is credited.
+TEST_F(UIDailyStreakTest, GamesOwnRewardsGoToTheWorldsLocalPlayer) {
+    SceneObject* managerObject = SceneObject::Create("Rewards");
+    roots.push_back(managerObject);
+    auto* manager = managerObject->AddComponent<SATsDailyRewardManager>();
+    Tavik::Core::BasePlayerCharacter::localPlayer = nullptr;
+    manager->OnClaimDailyReward(DailyReward{.Day = 0, .type = "coin", .Icon = nullptr, .amount = 5});  // no player
+
+    SceneObject* playerObject = SceneObject::Create("Player");
+    roots.push_back(playerObject);
+    auto* player = playerObject->AddComponent<Tavik::Core::BasePlayerCharacter>();
+    ASSERT_EQ(Tavik::Core::BasePlayerCharacter::localPlayer.Get(), player);
+    UIStreakReward::OnRewardClaimed.Invoke(DailyReward{.Day = 0, .type = "coin", .Icon = nullptr, .amount = 100});
+    UIStreakReward::OnRewardClaimed.Invoke(DailyReward{.Day = 1, .type = "gem", .Icon = nullptr, .amount = 2});
+    UIStreakReward::OnRewardClaimed.Invoke(DailyReward{.Day = 2, .type = "satoshi", .Icon = nullptr, .amount = 50});
+    EXPECT_DOUBLE_EQ(player->currencies->GetAmount(CurrencyReference("money")), 100);
+    EXPECT_DOUBLE_EQ(player->currencies->GetAmount(CurrencyReference("gems")), 2);
 }
 
 }  // namespace
