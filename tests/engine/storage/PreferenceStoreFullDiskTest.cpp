@@ -2,15 +2,18 @@
 // start of the game is a child process that opens the store as the host does. The file system
 // is a tmpfs mounted in a mount namespace of this test's thread, so that it goes with the test
 // process whatever happens; where the process may not mount (not root, a container without the
-// right), the tests skip.
+// right), those tests skip, and a full disk injected through an SQLite VFS stands in for it.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -154,6 +157,154 @@ Start Play(const fs::path& file, int wins, const fs::path& freeSpace = {}) {
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// While installed, the default SQLite VFS, which fails as a full disk does while `full` is set:
+// a write that would make a file longer and a shared memory that would have to grow fail with
+// ENOSPC; writes in place go through.
+class InjectedFullDisk {
+public:
+    InjectedFullDisk() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "hole-full-disk";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.pAppData = this;
+        vfs_.xOpen = &Open;
+        sqlite3_vfs_register(&vfs_, /*makeDflt=*/1);
+    }
+    ~InjectedFullDisk() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(real_, 1);
+    }
+    InjectedFullDisk(const InjectedFullDisk&) = delete;
+    InjectedFullDisk& operator=(const InjectedFullDisk&) = delete;
+
+    std::atomic<bool> full{false};
+
+private:
+    struct File {
+        sqlite3_file base;
+        InjectedFullDisk* disk;
+        const char* name;  // SQLite keeps it valid while the file is open
+        // The real VFS's file follows (SQLite aligns the whole to 8 bytes, as this is).
+        sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<unsigned char*>(this) + sizeof(File)); }
+    };
+    static_assert(sizeof(File) % 8 == 0);
+    static File& Of(sqlite3_file* file) { return *reinterpret_cast<File*>(file); }
+    static int NoSpace(int code) {
+        errno = ENOSPC;
+        return code;
+    }
+
+    static int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* disk = static_cast<InjectedFullDisk*>(vfs->pAppData);
+        File& f = Of(file);
+        f.disk = disk;
+        f.name = name;
+        const int code = disk->real_->xOpen(disk->real_, name, f.Real(), flags, outFlags);
+        file->pMethods = f.Real()->pMethods ? &kMethods : nullptr;
+        return code;
+    }
+
+    static int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+        File& f = Of(file);
+        sqlite3_int64 size = 0;
+        if (f.disk->full && f.Real()->pMethods->xFileSize(f.Real(), &size) == SQLITE_OK && offset + amount > size) {
+            return NoSpace(SQLITE_FULL);
+        }
+        return f.Real()->pMethods->xWrite(f.Real(), data, amount, offset);
+    }
+
+    static int ShmMap(sqlite3_file* file, int region, int regionSize, int extend, void volatile** memory) {
+        File& f = Of(file);
+        struct stat shm {};
+        if (f.disk->full && extend && f.name &&
+            (stat((std::string(f.name) + "-shm").c_str(), &shm) != 0 ||
+             shm.st_size < static_cast<off_t>(region + 1) * regionSize)) {
+            return NoSpace(SQLITE_IOERR_SHMSIZE);
+        }
+        return f.Real()->pMethods->xShmMap(f.Real(), region, regionSize, extend, memory);
+    }
+
+    // Everything else goes to the real file as it is.
+    template <auto Method, class... Args>
+    static int Forward(sqlite3_file* file, Args... args) {
+        sqlite3_file* real = Of(file).Real();
+        return (real->pMethods->*Method)(real, args...);
+    }
+    static const sqlite3_io_methods kMethods;
+
+    sqlite3_vfs* real_ = nullptr;
+    sqlite3_vfs vfs_{};
+};
+
+const sqlite3_io_methods InjectedFullDisk::kMethods = {
+    3,
+    &Forward<&sqlite3_io_methods::xClose>,
+    &Forward<&sqlite3_io_methods::xRead, void*, int, sqlite3_int64>,
+    &Write,
+    &Forward<&sqlite3_io_methods::xTruncate, sqlite3_int64>,
+    &Forward<&sqlite3_io_methods::xSync, int>,
+    &Forward<&sqlite3_io_methods::xFileSize, sqlite3_int64*>,
+    &Forward<&sqlite3_io_methods::xLock, int>,
+    &Forward<&sqlite3_io_methods::xUnlock, int>,
+    &Forward<&sqlite3_io_methods::xCheckReservedLock, int*>,
+    &Forward<&sqlite3_io_methods::xFileControl, int, void*>,
+    &Forward<&sqlite3_io_methods::xSectorSize>,
+    &Forward<&sqlite3_io_methods::xDeviceCharacteristics>,
+    &ShmMap,
+    &Forward<&sqlite3_io_methods::xShmLock, int, int, int>,
+    [](sqlite3_file* file) {
+        sqlite3_file* real = Of(file).Real();
+        real->pMethods->xShmBarrier(real);
+    },
+    &Forward<&sqlite3_io_methods::xShmUnmap, int>,
+    &Forward<&sqlite3_io_methods::xFetch, sqlite3_int64, int, void**>,
+    &Forward<&sqlite3_io_methods::xUnfetch, sqlite3_int64, void*>,
+};
+
+TEST(PreferenceStoreFullDiskTest, OnAnInjectedFullDiskTheLevelSurvivesAndIsWrittenOnceSpaceIsBack) {
+    engine::testing::TempFolder folder("hole-prefs-vfs");
+    const fs::path file = folder / "prefs.db";
+    {
+        auto store = PreferenceStore::Open(file);
+        ASSERT_TRUE(store.ok()) << store.error();
+        (*store)->SetInt(kLevel, 3);
+        ASSERT_TRUE((*store)->Save());
+    }
+    ASSERT_FALSE(fs::exists(file.string() + "-shm"));
+    const std::string onFile = ReadBytes(file);
+
+    InjectedFullDisk disk;
+    disk.full = true;
+    LogCapture capture;
+    auto opened = PreferenceStore::Open(file);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    PreferenceStore& store = **opened;
+    EXPECT_EQ(store.GetInt(kLevel), 3);
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_EQ(capture.Count(LogType::Error), 1);
+    EXPECT_EQ(capture.Count(LogType::Error, "No space left on device"), 1);
+    EXPECT_EQ(capture.Count(LogType::Error, "moved aside"), 0);
+    store.SetInt(kLevel, 4);
+    EXPECT_FALSE(store.FlushFrame());
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(ReadBytes(file) == onFile);
+
+    disk.full = false;
+    EXPECT_TRUE(store.Save());
+    EXPECT_TRUE(store.IsPersistent());
+    EXPECT_EQ(capture.Count(LogType::Error), 1);
+    opened = PreferenceStore::OpenInMemory();  // closes the file
+
+    auto reopened = PreferenceStore::Open(file);
+    ASSERT_TRUE(reopened.ok()) << reopened.error();
+    EXPECT_EQ((*reopened)->GetInt(kLevel), 4);
+    EXPECT_EQ(capture.Count(LogType::Error), 1);
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
+    }
 }
 
 TEST(PreferenceStoreFullDiskTest, AGoodStoreIsLeftInPlaceAndTheLevelIsWrittenOnceSpaceIsBack) {
