@@ -93,13 +93,16 @@ public:
     // thread still commits earlier frames, it hands the changes to the writer instead and
     // returns false at once, without logging: the writer commits them behind it. A failed
     // write (disk full, I/O error, file locked) is logged and the changes stay pending for the
-    // next call; it returns false then. An in-memory store only forgets what was pending.
+    // next call; it returns false then. An in-memory store only forgets what was pending. A
+    // store whose file cannot be written now (see Open) keeps its changes pending and returns
+    // false while it has any; now and then it opens the file again, and writes them once it can.
     bool FlushFrame();
 
     // Writes at once, as FlushFrame, but waits for the writer whatever it is doing, then
     // checkpoints the journal so that what is saved also survives a power loss, not just a
     // killed process. The engine calls it on pause, focus loss and quit; game code may call it
-    // too. False when the write failed (the changes stay pending).
+    // too. False when the write failed (the changes stay pending). A store whose file cannot be
+    // written now tries to open it again first.
     bool Save();
 
     // --- Views for the host and tests ---
