@@ -9,9 +9,12 @@
 //   6. The current store
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <bit>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -43,6 +46,9 @@ constexpr int kTypeString = 3;
 constexpr int kOpenBusyTimeoutMs = 500;
 constexpr int kFrameBusyRetries = 10;  // of about 1 ms each
 constexpr int kCheckpointBusyTimeoutMs = 1000;
+// A file that could not be written at open is opened again at every Save and after this many
+// flushes with changes pending (ten seconds at 60 frames a second).
+constexpr std::uint32_t kReopenEveryFlushes = 600;
 // How long a frame waits for the writer's brief hold on the queue (the writer may be preempted
 // while it holds it) before its changes wait in the table for a later frame.
 constexpr std::chrono::microseconds kFrameQueueWait{300};
@@ -77,11 +83,13 @@ struct ConnectionDeleter {
 using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
 
 // Conditions of the moment: another process holds a lock, the disk is full, memory ran out,
-// the file or its folder may not be written. The file is left alone then, so that nothing saved
-// is thrown away because another process held a lock. Every other failure (corrupt pages, not a
-// database, an unsupported file format, a read error, ...) means the file cannot be used as
-// our store, and it is set aside.
-bool IsConditionOfTheMoment(int code) {
+// the file, its folder or a companion file may not be written or opened. The file is left
+// alone then, so that nothing saved is thrown away because the disk was full for a moment.
+// Every other failure (corrupt pages, not a database, an unsupported file format, a read
+// error, ...) means the file's own bytes cannot be used as our store, and it is set aside.
+// `systemError` is the errno behind an I/O failure: "disk I/O error" on a full disk is a
+// condition of the moment, a read error (EIO) is damage.
+bool IsConditionOfTheMoment(int code, int systemError) {
     if (code == SQLITE_IOERR_NOMEM) return true;
     switch (code & 0xff) {
         case SQLITE_BUSY:
@@ -93,7 +101,26 @@ bool IsConditionOfTheMoment(int code) {
         case SQLITE_AUTH:
         case SQLITE_INTERRUPT:
         case SQLITE_PROTOCOL:
+        case SQLITE_CANTOPEN:  // a file could not be opened at all: nothing of its bytes was read
             return true;
+        case SQLITE_IOERR:
+            switch (systemError) {
+                case ENOSPC:
+                case EDQUOT:
+                case EROFS:
+                case EACCES:
+                case EPERM:
+                case EISDIR:
+                case ENOMEM:
+                case EMFILE:
+                case ENFILE:
+                case EBUSY:
+                case EAGAIN:
+                case EINTR:
+                    return true;
+                default:
+                    return false;
+            }
         default:
             return false;
     }
@@ -474,6 +501,14 @@ struct PreferenceStore::State {
     // that a full disk does not write an error line every frame.
     bool failureLogged = false;
     std::unique_ptr<Backend> backend;
+    // The file could not be used at open for a condition of the moment (a full disk, a
+    // companion that is a folder, a read-only folder, another process's lock): the store holds
+    // what could be read of it, writes nothing and opens the file again later.
+    bool waiting = false;
+    // What was read while waiting is the file's content as it stands, so the changes made on
+    // top of it win once the file opens; otherwise the file's values win.
+    bool readWhileWaiting = false;
+    std::uint32_t flushesSinceTry = 0;
 
     bool HasChanges() const { return clearAll || !dirty.empty(); }
 
@@ -511,6 +546,46 @@ struct PreferenceStore::State {
             }
         }
         ++batch.frames;
+    }
+
+    // Loads the rows of the preference table into `table` (which it does not empty). Rows whose
+    // type and value do not fit are counted in `skipped`. Returns SQLITE_DONE once all are read.
+    static int Load(sqlite3* db, Table& table, std::size_t& skipped);
+    // Reads the file's preferences into `table` without writing to it, for a file that cannot
+    // be written now. False when what it holds could not be read.
+    static bool ReadWithoutWriting(const std::filesystem::path& file, Table& table);
+
+    // Takes the table of the file just opened, and its backend, in place of what was read
+    // while waiting; the changes made meanwhile stay pending on top of it (see
+    // `readWhileWaiting`).
+    void Attach(State&& opened) {
+        Table merged = std::move(opened.values);
+        std::vector<Table::value_type*> changed;
+        changed.reserve(dirty.capacity());
+        if (clearAll && readWhileWaiting) {
+            merged = std::move(values);  // the file is emptied first anyway
+            changed = std::move(dirty);
+        } else {
+            clearAll = false;
+            for (Table::value_type* entry : dirty) {
+                auto found = merged.find(entry->first);
+                if (found != merged.end() && !readWhileWaiting) {
+                    continue;  // nothing of the file was known: what it holds wins
+                }
+                if (found == merged.end()) {
+                    found = merged.emplace(entry->first, entry->second).first;
+                } else {
+                    found->second = entry->second;
+                }
+                changed.push_back(&*found);
+            }
+        }
+        values = std::move(merged);
+        dirty = std::move(changed);
+        presentKeys = 0;
+        for (const auto& [key, entry] : values) presentKeys += entry.present ? 1 : 0;
+        backend = std::move(opened.backend);
+        waiting = false;
     }
 
     // After a successful write: deletions are forgotten, the rest is clean.
@@ -601,9 +676,37 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::Open(const std::filesy
         }
     }
 
+    std::string condition;
+    R opened = OpenUsable(file, condition);
+    if (opened.ok() || condition.empty()) return opened;
+
+    // A condition of the moment: the file stays as it is, the game goes on with what can be
+    // read of it, and the file is opened again later.
+    auto store = std::unique_ptr<PreferenceStore>(new PreferenceStore());
+    State& s = *store->state_;
+    s.waiting = true;
+    s.readWhileWaiting = State::ReadWithoutWriting(file, s.values);
+    s.presentKeys = s.values.size();
+    store->path_ = file;
+    Debug::LogError("PreferenceStore: " + PathText(file) + " cannot be written now (" + condition +
+                    "); it is left as it is, " +
+                    (s.readWhileWaiting ? "the game goes on with its preferences"
+                                        : "its preferences could not be read either, the game goes on without them") +
+                    " and saves nothing until it can be written again, which is tried again later.");
+    return store;
+}
+
+Result<std::unique_ptr<PreferenceStore>> PreferenceStore::OpenUsable(const std::filesystem::path& file,
+                                                                     std::string& condition) {
+    using R = Result<std::unique_ptr<PreferenceStore>>;
+    condition.clear();
     std::string damage;
     R first = OpenFile(file, damage);
-    if (first.ok() || damage.empty()) return first;
+    if (first.ok()) return first;
+    if (damage.empty()) {
+        condition = first.error();
+        return first;
+    }
 
     Result<std::filesystem::path> aside = MoveAside(file);
     if (!aside) {
@@ -619,6 +722,114 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::Open(const std::filesy
     return fresh;
 }
 
+namespace {
+
+// A path as an SQLite URI, every byte outside the unreserved characters escaped.
+std::string FileUri(const std::filesystem::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xf];
+        }
+    }
+    return uri;
+}
+
+}  // namespace
+
+bool PreferenceStore::State::ReadWithoutWriting(const std::filesystem::path& file, Table& table) {
+    if (!Exists(file)) return true;  // nothing on file yet
+    auto read = [&](const std::string& name, int flags) {
+        sqlite3* raw = nullptr;
+        int code = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | flags, nullptr);
+        Connection db(raw);
+        if (code != SQLITE_OK) return code;
+        sqlite3_extended_result_codes(db.get(), 1);
+        sqlite3_busy_timeout(db.get(), kOpenBusyTimeoutMs);
+        std::size_t skipped = 0;
+        Table rows;
+        code = Load(db.get(), rows, skipped);
+        if (code == SQLITE_DONE) table = std::move(rows);
+        return code;
+    };
+    // As any reader would, log included: this respects another process's locks.
+    const int code = read(file.string(), 0);
+    if (code == SQLITE_DONE) return true;
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) return false;
+    // That needs the log's shared memory, which a full disk cannot hold. Without a log to replay
+    // or a journal to roll back (a cleanly closed store has neither), the file alone is the
+    // store and can be read as it lies.
+    auto holdsNothing = [&](std::string_view companion) {
+        std::error_code ec;
+        const std::filesystem::path path = WithSuffix(file, companion);
+        return !std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0;
+    };
+    if (!holdsNothing("-wal") || !holdsNothing("-journal")) return false;
+    return read(FileUri(file) + "?immutable=1", SQLITE_OPEN_URI) == SQLITE_DONE;
+}
+
+bool PreferenceStore::ReopenLocked(bool now) {
+    State& s = *state_;
+    if (!now && (!s.HasChanges() || ++s.flushesSinceTry < kReopenEveryFlushes)) return false;
+    s.flushesSinceTry = 0;
+    std::string condition;
+    auto opened = OpenUsable(path_, condition);
+    if (!opened) return false;  // said once at open
+    s.Attach(std::move(*(*opened)->state_));
+    Debug::Log("PreferenceStore: " + PathText(path_) + " can be written again; what changed meanwhile is saved now.");
+    return true;
+}
+
+int PreferenceStore::State::Load(sqlite3* db, Table& table, std::size_t& skipped) {
+    sqlite3_stmt* raw = nullptr;
+    int code = sqlite3_prepare_v2(db, "SELECT key, type, value FROM preferences", -1, &raw, nullptr);
+    Statement select(raw);
+    if (code != SQLITE_OK) return code;
+    sqlite3_stmt* row = select.get();
+    while ((code = sqlite3_step(row)) == SQLITE_ROW) {
+        if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
+            ++skipped;
+            continue;
+        }
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
+        const int type = sqlite3_column_int(row, 1);
+        const int storage = sqlite3_column_type(row, 2);
+        if (type == kTypeInt && storage == SQLITE_INTEGER) {
+            const sqlite3_int64 value = sqlite3_column_int64(row, 2);
+            if (value < std::numeric_limits<std::int32_t>::min() ||
+                value > std::numeric_limits<std::int32_t>::max()) {
+                ++skipped;
+                continue;
+            }
+            table.emplace(std::move(key), State::Entry{static_cast<std::int32_t>(value)});
+        } else if (type == kTypeFloat && storage == SQLITE_NULL) {
+            // SQLite keeps no NaN: a NaN float is written as NULL.
+            table.emplace(std::move(key), State::Entry{std::numeric_limits<float>::quiet_NaN()});
+        } else if (type == kTypeFloat && storage == SQLITE_FLOAT) {
+            const double value = sqlite3_column_double(row, 2);
+            // Converting a finite double beyond the float range would be undefined.
+            if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+                ++skipped;
+                continue;
+            }
+            table.emplace(std::move(key), State::Entry{static_cast<float>(value)});
+        } else if (type == kTypeString && storage == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
+            table.emplace(std::move(key), State::Entry{std::string(
+                                              text, static_cast<std::size_t>(sqlite3_column_bytes(row, 2)))});
+        } else {
+            ++skipped;
+        }
+    }
+    return code;
+}
+
 Result<std::unique_ptr<PreferenceStore>> PreferenceStore::OpenFile(const std::filesystem::path& file,
                                                                    std::string& damage) {
     using R = Result<std::unique_ptr<PreferenceStore>>;
@@ -630,6 +841,18 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::OpenFile(const std::fi
         return R::Fail(damage);
     }
 
+    // A companion that is not a file (a folder named like the log or its shared memory) keeps
+    // SQLite from writing, or from reading the log, until it is gone: the file itself is fine.
+    for (std::string_view companion : kCompanions) {
+        const std::filesystem::path path = WithSuffix(file, companion);
+        const auto type = std::filesystem::symlink_status(path, ec).type();
+        if (!ec && type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular) {
+            return R::Fail(PathText(path) + (type == std::filesystem::file_type::directory ? " is a folder"
+                                                                                            : " is no plain file") +
+                           " and keeps it from being written");
+        }
+    }
+
     sqlite3* raw = nullptr;
     const int openCode = sqlite3_open_v2(file.c_str(), &raw,
                                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -639,11 +862,22 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::OpenFile(const std::fi
     // failure (the file is left as it is).
     auto fail = [&](int code, std::string_view step) {
         std::string message = std::string(step) + ": " + (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code));
-        if (!IsConditionOfTheMoment(code) && Exists(file)) {
+        const int systemError = db ? sqlite3_system_errno(db.get()) : 0;
+        const int kind = code & 0xff;
+        if (systemError != 0 && (kind == SQLITE_IOERR || kind == SQLITE_CANTOPEN)) {
+            message += ", " + std::generic_category().message(systemError);
+        }
+        // SQLite names the companion it could not make, not why: a folder that may not be
+        // written (read-only, or not ours) is the usual reason.
+        const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+        if ((kind == SQLITE_CANTOPEN || kind == SQLITE_READONLY) && access(folder.c_str(), W_OK) != 0) {
+            message += "; its folder cannot be written (" + std::generic_category().message(errno) + ")";
+        }
+        if (!IsConditionOfTheMoment(code, systemError) && Exists(file)) {
             damage = message;
             return R::Fail(damage);
         }
-        return R::Fail("PreferenceStore: could not open " + PathText(file) + " (" + message + ")");
+        return R::Fail(message);
     };
     if (openCode != SQLITE_OK) return fail(openCode, "open");
     sqlite3_extended_result_codes(db.get(), 1);
@@ -728,59 +962,22 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::OpenFile(const std::fi
         }
     }
     if (sqlite3_db_readonly(db.get(), "main") == 1) {
-        return R::Fail("PreferenceStore: " + PathText(file) + " can only be read, not written");
+        return R::Fail("it can only be read, not written");
     }
     // With WAL, NORMAL keeps every committed transaction through a killed process; only a
     // power loss can drop the last commits, and Save checkpoints to close that gap.
     if (int code = exec("PRAGMA synchronous=NORMAL"); code != SQLITE_OK) return fail(code, "synchronous");
+    // Taking the write lock (and giving it back, which writes nothing) shows at start-up that
+    // the frames can be written: a log that cannot be written, a shared memory that can only be
+    // read, another process's write lock.
+    if (int code = exec("BEGIN IMMEDIATE"); code != SQLITE_OK) return fail(code, "write check");
+    exec("ROLLBACK");
 
     auto store = std::unique_ptr<PreferenceStore>(new PreferenceStore());
     State::Table& table = store->state_->values;
     std::size_t skipped = 0;
-    {
-        Statement select;
-        int code = prepare("SELECT key, type, value FROM preferences", select);
-        if (code != SQLITE_OK) return fail(code, "load");
-        sqlite3_stmt* row = select.get();
-        while ((code = sqlite3_step(row)) == SQLITE_ROW) {
-            if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
-                ++skipped;
-                continue;
-            }
-            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
-                            static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
-            const int type = sqlite3_column_int(row, 1);
-            const int storage = sqlite3_column_type(row, 2);
-            if (type == kTypeInt && storage == SQLITE_INTEGER) {
-                const sqlite3_int64 value = sqlite3_column_int64(row, 2);
-                if (value < std::numeric_limits<std::int32_t>::min() ||
-                    value > std::numeric_limits<std::int32_t>::max()) {
-                    ++skipped;
-                    continue;
-                }
-                table.emplace(std::move(key), State::Entry{static_cast<std::int32_t>(value)});
-            } else if (type == kTypeFloat && storage == SQLITE_NULL) {
-                // SQLite keeps no NaN: a NaN float is written as NULL.
-                table.emplace(std::move(key), State::Entry{std::numeric_limits<float>::quiet_NaN()});
-            } else if (type == kTypeFloat && storage == SQLITE_FLOAT) {
-                const double value = sqlite3_column_double(row, 2);
-                // Converting a finite double beyond the float range would be undefined.
-                if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
-                    ++skipped;
-                    continue;
-                }
-                table.emplace(std::move(key), State::Entry{static_cast<float>(value)});
-            } else if (type == kTypeString && storage == SQLITE_TEXT) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
-                table.emplace(std::move(key), State::Entry{std::string(
-                                                  text, static_cast<std::size_t>(sqlite3_column_bytes(row, 2)))});
-            } else {
-                ++skipped;
-            }
-        }
-        if (code != SQLITE_DONE) return fail(code, "load");
-        store->state_->presentKeys = table.size();
-    }
+    if (int code = State::Load(db.get(), table, skipped); code != SQLITE_DONE) return fail(code, "load");
+    store->state_->presentKeys = table.size();
     if (skipped > 0) {
         Debug::LogWarning("PreferenceStore: " + std::to_string(skipped) + " entries of " + PathText(file) +
                           " hold no valid value and were skipped.");
@@ -1012,6 +1209,9 @@ bool PreferenceStore::Save() {
 
 bool PreferenceStore::FlushLocked(bool wait) {
     State& s = *state_;
+    // A file that could not be written at open is opened again now and then, and at every
+    // Save: until it opens, the changes stay pending and nothing counts as written.
+    if (!s.backend && s.waiting && !ReopenLocked(wait)) return !s.HasChanges();
     if (!s.backend) {
         if (s.HasChanges()) {
             s.Written();

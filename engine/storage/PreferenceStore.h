@@ -42,13 +42,17 @@ public:
     // A store that lives in memory only (tests, tools, and the fallback when no file opens).
     static std::unique_ptr<PreferenceStore> OpenInMemory();
 
-    // Opens or creates the store kept in `file` and loads all of it. A file that is damaged or
-    // is not a store of ours (unreadable, not a database, failed integrity check, foreign
-    // schema, a directory) is renamed to "<name>.corrupt-<UTC YYYYMMDD-HHMMSS>" beside itself,
-    // reported with one error line, and the store starts empty on a fresh file. A failure
-    // means no file could be used at all (the folder cannot be created, the file is locked by
-    // another process or read-only, the disk is full); the caller logs it and falls back to
-    // OpenInMemory. Nothing is logged in that case.
+    // Opens or creates the store kept in `file` and loads all of it. A file whose own bytes are
+    // damaged or that is not a store of ours (not a database, failed integrity check, a read
+    // error, foreign schema, a directory) is renamed to "<name>.corrupt-<UTC YYYYMMDD-HHMMSS>"
+    // beside itself, reported with one error line, and the store starts empty on a fresh file.
+    // A file that cannot be written for a condition of the moment (the disk is full, a
+    // companion file is a folder, the file or its folder is read-only, another process holds
+    // it) is left as it is: the store holds what can be read of it, says so with one error
+    // line, writes nothing and opens the file again at each Save and now and then while
+    // changes are pending; once it opens, the changes made meanwhile are written. A failure
+    // means no file can be used at all (the folder cannot be created, a damaged file cannot be
+    // moved aside); the caller logs it and falls back to OpenInMemory.
     static Result<std::unique_ptr<PreferenceStore>> Open(const std::filesystem::path& file);
 
     // The process-wide store that game code reaches statically. Until SetCurrent is called it
@@ -89,17 +93,22 @@ public:
     // thread still commits earlier frames, it hands the changes to the writer instead and
     // returns false at once, without logging: the writer commits them behind it. A failed
     // write (disk full, I/O error, file locked) is logged and the changes stay pending for the
-    // next call; it returns false then. An in-memory store only forgets what was pending.
+    // next call; it returns false then. An in-memory store only forgets what was pending. A
+    // store whose file cannot be written now (see Open) keeps its changes pending and returns
+    // false while it has any; now and then it opens the file again, and writes them once it can.
     bool FlushFrame();
 
     // Writes at once, as FlushFrame, but waits for the writer whatever it is doing, then
     // checkpoints the journal so that what is saved also survives a power loss, not just a
     // killed process. The engine calls it on pause, focus loss and quit; game code may call it
-    // too. False when the write failed (the changes stay pending).
+    // too. False when the write failed (the changes stay pending). A store whose file cannot be
+    // written now tries to open it again first.
     bool Save();
 
     // --- Views for the host and tests ---
 
+    // True while the store writes to its file (false for an in-memory store and while its file
+    // waits to be written again).
     bool IsPersistent() const;
     // The store's file; empty for an in-memory store. For the host and tests: the reference
     // reads the new file once the store is replaced.
@@ -118,6 +127,13 @@ private:
     PreferenceStore();
     static Result<std::unique_ptr<PreferenceStore>> OpenFile(const std::filesystem::path& file,
                                                              std::string& damage);
+    // OpenFile, and a damaged file set aside for a fresh one. A failure for a condition of the
+    // moment gives its reason in `condition`.
+    static Result<std::unique_ptr<PreferenceStore>> OpenUsable(const std::filesystem::path& file,
+                                                               std::string& condition);
+    // For a store whose file could not be written at open: opens it again (`now`, or after
+    // some flushes with changes) and takes it on. True once the store has its file.
+    bool ReopenLocked(bool now);
 
     template <class T>
     void Set(std::string_view key, const T& value);

@@ -463,7 +463,12 @@ TEST_F(PreferenceStoreTest, AnEmptyFileIsAnEmptyStoreNotDamage) {
     EXPECT_TRUE(AsideFiles().empty());
 }
 
-TEST_F(PreferenceStoreTest, AFileLockedByAnotherProcessIsLeftAloneAndOpenFails) {
+// --- Conditions of the moment: the file is left as it is and written once it can be ---
+
+// A player's level on file, closed cleanly (no log, no shared memory beside it).
+constexpr const char* kLevel = "player.level";
+
+TEST_F(PreferenceStoreTest, AFileLockedByAnotherProcessIsLeftAloneAndWrittenOnceReleased) {
     WriteRealStore(10);
     // A rollback-journal writer holding an exclusive lock keeps everyone else out of the file.
     sqlite3* other = nullptr;
@@ -474,17 +479,84 @@ TEST_F(PreferenceStoreTest, AFileLockedByAnotherProcessIsLeftAloneAndOpenFails) 
     const std::string before = ReadBytes(file_);
 
     LogCapture capture;
-    auto store = PreferenceStore::Open(file_);
-    EXPECT_FALSE(store.ok());
-    EXPECT_FALSE(store.error().empty());
-    EXPECT_EQ(capture.Count(LogType::Error), 0);
+    auto store = OpenStore();
+    EXPECT_FALSE(store->IsPersistent());
+    // Its lock keeps readers out too: nothing of the file is known, so what it holds wins over
+    // what this store sets meanwhile, and only keys it does not hold are added.
+    EXPECT_EQ(store->KeyCount(), 0u);
+    EXPECT_EQ(capture.Count(LogType::Error), 1);
+    EXPECT_EQ(capture.Count(LogType::Error, "cannot be written now"), 1);
+    EXPECT_EQ(capture.Count(LogType::Error, "could not be read either"), 1);
+    store->SetString("key0", "set while locked");
+    store->SetInt("new", 1);
+    EXPECT_FALSE(store->Save());
+    EXPECT_TRUE(store->HasPendingChanges());
     EXPECT_TRUE(AsideFiles().empty());
     EXPECT_TRUE(ReadBytes(file_) == before) << "the locked file was changed";
+    EXPECT_EQ(capture.Count(LogType::Error), 1) << "said once";
 
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_EQ(OpenStore()->KeyCount(), 10u);
+    EXPECT_TRUE(store->Save());
+    EXPECT_TRUE(store->IsPersistent());
+    store.reset();
+    auto reopened = OpenStore();
+    EXPECT_EQ(reopened->KeyCount(), 11u);
+    EXPECT_EQ(reopened->GetInt("new"), 1);
+    EXPECT_EQ(reopened->GetString("key0"), std::string(200, 'a'));
 }
+
+// A folder where SQLite keeps the store's log or its shared memory: the store's own bytes are
+// fine, but nothing can be written (the shared memory one even lets every write fail at once).
+class PreferenceStoreCompanionFolderTest : public PreferenceStoreTest,
+                                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PreferenceStoreCompanionFolderTest, LeavesTheStoreInPlaceSavesNothingAndWritesTheLevelOnceItIsGone) {
+    {
+        auto store = OpenStore();
+        store->SetInt(kLevel, 3);
+        ASSERT_TRUE(store->Save());
+    }
+    ASSERT_FALSE(fs::exists(file_.string() + "-shm"));
+    const fs::path folder = file_.string() + GetParam();
+    fs::create_directories(folder / "inside");
+    const std::string before = ReadBytes(file_);
+
+    LogCapture capture;
+    auto store = OpenStore();
+    EXPECT_EQ(store->GetInt(kLevel), 3) << "the player's level is kept";
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_EQ(capture.Count(LogType::Error), 1);
+    EXPECT_EQ(capture.Count(LogType::Error, "cannot be written now"), 1);
+    EXPECT_EQ(capture.Count(LogType::Error, "is a folder"), 1);
+    EXPECT_EQ(capture.Count(LogType::Error, "damaged"), 0);
+    // Two won rounds: no frame and no save claims to be on file.
+    for (int level : {4, 5}) {
+        store->SetInt(kLevel, level);
+        EXPECT_FALSE(store->FlushFrame());
+        EXPECT_FALSE(store->Save());
+    }
+    EXPECT_EQ(capture.Count(LogType::Error), 1) << "said once";
+    EXPECT_TRUE(ReadBytes(file_) == before);
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_TRUE(fs::exists(folder / "inside"));
+
+    // Frames try again now and then on their own.
+    fs::remove_all(folder);
+    bool written = false;
+    for (int frame = 0; frame < 1000 && !written; ++frame) written = store->FlushFrame();
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(capture.Contains("can be written again"));
+    store.reset();
+
+    LogCapture reopening;
+    EXPECT_EQ(OpenStore()->GetInt(kLevel), 5);
+    EXPECT_EQ(reopening.Count(LogType::Error), 0);
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Companions, PreferenceStoreCompanionFolderTest, ::testing::Values("-wal", "-shm"),
+                         [](const auto& info) { return std::string(info.param + 1); });
 
 TEST_F(PreferenceStoreTest, AFolderThatCannotBeMadeFailsWithoutLogging) {
     WriteBytes(dir_ / "plain-file", "x");
