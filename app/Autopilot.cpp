@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <ostream>
+#include <system_error>
 
 #include "engine/math/Random.h"
 #include "engine/physics/FloorOpening.h"
@@ -62,7 +63,11 @@ Autopilot::Autopilot(std::ostream& out, Settings settings) : out_(out), settings
     gameplay_ = GameEvents::onEnterGameplay.Add([this] {
         if (playSeconds_ == 0) Snapshot("start");
     });
-    if (!settings_.snapshots.empty()) std::filesystem::create_directories(settings_.snapshots);
+    // The host has checked the folder; should it go later, each snapshot logs its failure.
+    if (!settings_.snapshots.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(settings_.snapshots, ec);
+    }
 }
 
 Autopilot::~Autopilot() {

@@ -1,6 +1,7 @@
 #include "app/GameStatus.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +28,7 @@
 #include "game/play/PlayerCharacter.h"
 #include "game/screens/UIHoleSizeProgress.h"
 #include "game/screens/UIHudTimer.h"
+#include "game/content/LevelFileLoader.h"
 
 namespace hole {
 
@@ -40,7 +42,23 @@ const char* StateName(GameEvents::State state) {
 
 }  // namespace
 
-bool LoadGameScene() {
+namespace {
+
+std::filesystem::path GameScenePath() { return engine::Application::assetsFolder() / "scenes" / "game.scene.json"; }
+
+}  // namespace
+
+engine::Result<void> CheckGameAssets() {
+    const std::filesystem::path scene = GameScenePath();
+    if (engine::Files::IsFile(scene)) return {};
+    std::string where = "no level to play: there is no game scene " + engine::PathToUtf8(scene);
+    if (const char* chosen = std::getenv("HOLE_ASSETS"); chosen && *chosen)
+        where += " (the assets folder is HOLE_ASSETS=" + std::string(chosen) + ")";
+    return engine::Result<void>::Fail(where);
+}
+
+engine::Result<void> LoadGameScene() {
+    using R = engine::Result<void>;
     // A process may run the host more than once (tests do): each run starts a fresh round.
     GameEvents::state = GameEvents::State::INIT;
     GameManager::currentObjectGroupInstance.reset();
@@ -48,14 +66,21 @@ bool LoadGameScene() {
     MaterialLibrary::Clear();
     MaterialInstanceManager::Clear();
     HoleSkin::ReloadSelection();
-    auto loaded = engine::SceneFile::Load(engine::Application::assetsFolder() / "scenes" / "game.scene.json");
-    if (!loaded) {
-        engine::Debug::LogError("hole: the game scene does not load: " + loaded.error());
-        return false;
-    }
+    const std::filesystem::path scene = GameScenePath();
+    const std::string sceneName = engine::PathToUtf8(scene);
+    auto loaded = engine::SceneFile::Load(scene);
+    if (!loaded) return R::Fail("no level to play: the game scene " + sceneName + " does not load: " + loaded.error());
     if (loaded->errorCount > 0)
         engine::Debug::LogError("hole: the game scene loaded with " + std::to_string(loaded->errorCount) + " problem(s)");
-    return true;
+    LevelDatabase* database = LevelDatabase::instance();
+    if (!database) return R::Fail("no level to play: the game scene " + sceneName + " has no level database");
+    if (!database->list.empty()) return {};
+    const auto* loader = database->sceneObject()->GetComponent<LevelFileLoader>();
+    if (!loader || loader->levelFiles.empty())
+        return R::Fail("no level to play: the game scene " + sceneName + " names no level file");
+    return R::Fail("no level to play: none of the " + std::to_string(loader->levelFiles.size()) +
+                   " level files under " + engine::PathToUtf8(engine::Application::assetsFolder() / "prefabs") +
+                   " loads (see the errors above)");
 }
 
 std::string GameStatusLine() {

@@ -4,11 +4,19 @@
 
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace hole {
 
-// Loads the game scene (assets/scenes/game.scene.json) into the active scene; false, with the
-// error logged, when it cannot be read (the host then runs without a game).
-bool LoadGameScene();
+// Before anything starts: fails, saying where it looked, when the assets folder has no game
+// scene (an empty or wrong HOLE_ASSETS).
+engine::Result<void> CheckGameAssets();
+
+// Loads the game scene (assets/scenes/game.scene.json) into the active scene. Fails with what
+// is missing and where it looked when there is no level to play: the scene does not load, has
+// no level database, or none of its level files loads (each of those is logged by the level
+// loader). A scene with problems that still has a level is logged and plays.
+engine::Result<void> LoadGameScene();
 
 // "state MENU, level 1 (burger-street), time 30, hole 0 (0.63), money 0, objects 38/38".
 std::string GameStatusLine();

@@ -11,12 +11,17 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/core/Event.h"
 #include "engine/core/MainThread.h"
@@ -69,6 +74,13 @@ bool ParseWhole(std::string_view text, T& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// An http:// or https:// address with something after the scheme.
+bool IsWebAddress(std::string_view text) {
+    for (std::string_view scheme : {"http://", "https://"})
+        if (text.starts_with(scheme) && text.size() > scheme.size()) return true;
+    return false;
+}
+
 }  // namespace
 
 engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> args) {
@@ -112,13 +124,14 @@ engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> a
         } else if (name == "--data") {
             if (!takeValue(value) || value.empty()) return R::Fail("--data needs a folder");
             options.dataFolder = std::filesystem::path(std::string(value));
-        } else if (name == "--reward-backend") {
-            if (!takeValue(value) || !(value.starts_with("http://") || value.starts_with("https://")))
-                return R::Fail("--reward-backend needs an http:// or https:// address");
-            options.rewardBackend = std::string(value);
-        } else if (name == "--autoplay") {
-            if (!needsValue(false)) return R::Fail("--autoplay takes no value");
-            options.autoplay = true;
+        } else if (name == "--reward-backend" || name == "--ad-server") {
+            if (!takeValue(value) || !IsWebAddress(value))
+                return R::Fail(std::string(name) + " needs an http:// or https:// address");
+            (name == "--ad-server" ? options.adServer : options.rewardBackend) = std::string(value);
+        } else if (name == "--autoplay" || name == "--no-autoplay") {
+            if (!needsValue(false)) return R::Fail(std::string(name) + " takes no value");
+            // The last of the two counts, so a wrapper's default can be overridden.
+            options.autoplay = name == "--autoplay";
         } else if (name == "--rounds") {
             int rounds = 0;
             if (!takeValue(value)) return R::Fail("--rounds needs a number of rounds");
@@ -134,13 +147,13 @@ engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> a
             if (!ParseWhole(value, seed))
                 return R::Fail("--seed needs a whole number from 0 to 4294967295, not '" + std::string(value) + "'");
             options.seed = seed;
-        } else if (name == "--ad-server") {
-            if (!takeValue(value) || value.empty()) return R::Fail("--ad-server needs an address");
-            options.adServer = std::string(value);
         } else {
             return R::Fail("unknown option '" + std::string(arg) + "'");
         }
     }
+    // They steer the autopilot; without it they would change nothing.
+    if (!options.autoplay && options.rounds) return R::Fail("--rounds works only with --autoplay");
+    if (!options.autoplay && !options.snapshots.empty()) return R::Fail("--snapshots works only with --autoplay");
     return options;
 }
 
@@ -159,6 +172,8 @@ std::string UsageText() {
            "  --ad-server URL  base address of the cross-promotion ad server (./run starts a\n"
            "               local one)\n"
            "  --autoplay   the autopilot plays rounds through the scripted pointer\n"
+           "  --no-autoplay  nobody plays: the game waits in its menu (the default; the last of\n"
+           "               --autoplay and --no-autoplay counts)\n"
            "  --rounds N   with --autoplay: stop after N rounds\n"
            "  --snapshots DIR  with --autoplay: the camera's view as PNG at each round's start\n"
            "               and end and once per second of play\n"
@@ -167,7 +182,8 @@ std::string UsageText() {
 
 // ---- 2. Run -----------------------------------------------------------------------------
 
-Host::Host(HostOptions options, std::ostream& out) : options_(std::move(options)), out_(out) {}
+Host::Host(HostOptions options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), out_(out), err_(err) {}
 
 namespace {
 
@@ -286,11 +302,49 @@ void Host::StartPublisherServices() {
     if (!Mirelo::Core::IsInitialized() && !Mirelo::Core::IsInitializing()) Mirelo::Core::Initialize();
 }
 
+namespace {
+
+// Empty when `folder` is a folder this process can write in (made when missing), else why not.
+// Writing a file is the only sure test: permission bits do not tell what the file system,
+// a read-only mount or the process's rights allow.
+std::string WhyFolderIsUnusable(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(folder, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) return "it is not a folder";
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return "it cannot be made: " + ec.message();
+    const std::filesystem::path probe = folder / (".hole-write-check-" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return "nothing can be written in it: " + std::string(std::strerror(errno));
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
+
+}  // namespace
+
+bool Host::UsableFolder(std::string_view what, const std::filesystem::path& folder) {
+    const std::string why = WhyFolderIsUnusable(folder);
+    if (why.empty()) return true;
+    err_ << "hole: the " << what << " folder " << folder.string() << " cannot be used: " << why << "\n" << std::flush;
+    return false;
+}
+
 int Host::Run() {
     stopRequested_.store(false);
     if (options_.seed) engine::Random::InitState(*options_.seed);
 
+    // Folders that cannot be written would lose the player's progress or the snapshots asked
+    // for without a word: refused before anything starts.
     dataFolder_ = options_.dataFolder.empty() ? engine::Application::DefaultDataFolder() : options_.dataFolder;
+    if (!UsableFolder("data", dataFolder_)) return kExitUsage;
+    if (options_.autoplay && !options_.snapshots.empty() && !UsableFolder("snapshots", options_.snapshots))
+        return kExitUsage;
+    if (auto assets = CheckGameAssets(); !assets) {
+        err_ << "hole: " << assets.error() << "\n" << std::flush;
+        return kExitFailure;
+    }
+
     engine::Application::SetDataFolder(dataFolder_);
     Debug::SetLogFile(dataFolder_ / kLogFileName);
     // Everything goes to the log file; the terminal shows warnings and errors only, so the
@@ -298,88 +352,19 @@ int Host::Run() {
     Debug::SetStderrLevel(engine::LogType::Warning);
     Debug::Log("hole: data folder " + dataFolder_.string());
 
+    int status = kExitOk;
     {
         // The fast mode drives the manual clock itself, so each frame is exactly 1/60 s and a
         // run of N frames gives the same game time on every machine.
         Engine engine(options_.fast ? engine::ClockMode::Manual : engine::ClockMode::Real);
         OpenStore(dataFolder_ / kStoreFileName);
         StoreHooks hooks;
-
-        if (auto layers = engine::Layers::LoadFromFile(engine::Application::assetsFolder() / "project.json"); !layers) {
-            Debug::LogError("hole: " + layers.error());
-        }
-
-        engine::SceneObject* root = engine::SceneObject::Create("Game");
-        engine::Ref<FrameCounter> counter(root->AddComponent<FrameCounter>());
-        LoadGameScene();
-        std::unique_ptr<Autopilot> autopilot;
-        if (options_.autoplay) {
-            Autopilot::Settings settings;
-            settings.snapshots = options_.snapshots;
-            autopilot = std::make_unique<Autopilot>(out_, settings);
-            engine.SetInputSource(autopilot->input());
-        }
-
-        // The publisher's services start once the first scene stands, as the engine's
-        // after-first-scene hook does on a device.
-        // The outside SDKs are answered by the local stand-ins, set up from the settings files.
-        // In the fast mode the stand-ins answer on the same manual clock as the frames.
-        if (options_.fast) platform::Platform::Current().dispatcher().UseManualClock(true);
-        platform::Platform::Current();
-        Mirelo::SystemLocaleProvider::Initialize();
-        Mirelo::ThreadUtility::SetMainThreadId();
-        StartPublisherServices();
-        StartRewardsClient();
-        // The game's service facade. Besides the game's own requests at its level ends, the host
-        // asks for an interstitial every 30 s of game time; the ad policy paces them all.
-        Tavik::Core::GameServices::ResetForNewRun();
-        Tavik::Core::GameServices::Start(root);
-        Tavik::Core::GameServices::RequestInterstitialsEvery(30.0f, "level_end");
-
-        using Clock = std::chrono::steady_clock;
-        const auto frameLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
-        auto nextFrame = Clock::now();
-        double nextStatus = 1.0;
-        std::int64_t frame = 0;
-        while (!stopRequested_.load() && (!options_.frames || frame < *options_.frames)) {
-            if (autopilot) {
-                if (options_.rounds && autopilot->roundsFinished() >= *options_.rounds) break;
-                autopilot->BeforeFrame();
-            }
-            if (options_.fast) {
-                if (platform::Platform::Current().dispatcher().usesManualClock()) {
-                    platform::Platform::Current().dispatcher().Advance(kFrameSeconds);
-                }
-                engine.Step(static_cast<float>(kFrameSeconds));
-            } else {
-                std::this_thread::sleep_until(nextFrame);
-                engine.Step();
-                // A stall (a slow frame, a suspended process) starts a new rhythm instead of
-                // running a burst of frames to catch up.
-                nextFrame += frameLength;
-                if (Clock::now() > nextFrame + frameLength) nextFrame = Clock::now();
-            }
-            ++frame;
-            // The clocks sum sixtieths in double precision; the tolerance keeps second 1 at
-            // frame 60 rather than 61.
-            if (engine::Time::timeAsDouble() + 1e-6 >= nextStatus) {
-                if (autopilot) autopilot->EverySecond();
-                PrintStatus(counter ? counter->frames() : frame);
-                nextStatus = std::floor(engine::Time::timeAsDouble() + 1e-6) + 1.0;
-            }
-        }
-
-        if (autopilot) {
-            out_ << "autopilot: " << autopilot->roundsFinished() << " rounds, " << autopilot->roundsWon() << " won\n";
-            engine.SetInputSource(nullptr);
-            autopilot.reset();
-        }
+        status = Play(engine);
         engine.Quit();
         if (Mirelo::Core::IsInitialized()) Mirelo::Core::Deinitialize();
         Mirelo::Core::InitializationSucceeded().Remove(coreStarted_);
         Mirelo::Core::InitializationFailed().Remove(coreFailed_);
         platform::Platform::Exchange(nullptr);
-        out_ << "quit after " << frame << " frames\n" << std::flush;
     }
 
     // The scene and its reward client are gone; a later run in this process starts afresh.
@@ -388,6 +373,85 @@ int Host::Run() {
     // removed once the run is over.
     PreferenceStore::SetCurrent(PreferenceStore::OpenInMemory());
     Debug::SetLogFile({});
+    return status;
+}
+
+int Host::Play(Engine& engine) {
+    if (auto layers = engine::Layers::LoadFromFile(engine::Application::assetsFolder() / "project.json"); !layers) {
+        Debug::LogError("hole: " + layers.error());
+    }
+
+    engine::SceneObject* root = engine::SceneObject::Create("Game");
+    engine::Ref<FrameCounter> counter(root->AddComponent<FrameCounter>());
+    // Without a level the game would wait for one for ever.
+    if (auto loaded = LoadGameScene(); !loaded) {
+        err_ << "hole: " << loaded.error() << "\n" << std::flush;
+        Debug::Log("hole: " + loaded.error());
+        return kExitFailure;
+    }
+    std::unique_ptr<Autopilot> autopilot;
+    if (options_.autoplay) {
+        Autopilot::Settings settings;
+        settings.snapshots = options_.snapshots;
+        autopilot = std::make_unique<Autopilot>(out_, settings);
+        engine.SetInputSource(autopilot->input());
+    }
+
+    // The publisher's services start once the first scene stands, as the engine's
+    // after-first-scene hook does on a device.
+    // The outside SDKs are answered by the local stand-ins, set up from the settings files.
+    // In the fast mode the stand-ins answer on the same manual clock as the frames.
+    if (options_.fast) platform::Platform::Current().dispatcher().UseManualClock(true);
+    platform::Platform::Current();
+    Mirelo::SystemLocaleProvider::Initialize();
+    Mirelo::ThreadUtility::SetMainThreadId();
+    StartPublisherServices();
+    StartRewardsClient();
+    // The game's service facade. Besides the game's own requests at its level ends, the host
+    // asks for an interstitial every 30 s of game time; the ad policy paces them all.
+    Tavik::Core::GameServices::ResetForNewRun();
+    Tavik::Core::GameServices::Start(root);
+    Tavik::Core::GameServices::RequestInterstitialsEvery(30.0f, "level_end");
+
+    using Clock = std::chrono::steady_clock;
+    const auto frameLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
+    auto nextFrame = Clock::now();
+    double nextStatus = 1.0;
+    std::int64_t frame = 0;
+    while (!stopRequested_.load() && (!options_.frames || frame < *options_.frames)) {
+        if (autopilot) {
+            if (options_.rounds && autopilot->roundsFinished() >= *options_.rounds) break;
+            autopilot->BeforeFrame();
+        }
+        if (options_.fast) {
+            if (platform::Platform::Current().dispatcher().usesManualClock()) {
+                platform::Platform::Current().dispatcher().Advance(kFrameSeconds);
+            }
+            engine.Step(static_cast<float>(kFrameSeconds));
+        } else {
+            std::this_thread::sleep_until(nextFrame);
+            engine.Step();
+            // A stall (a slow frame, a suspended process) starts a new rhythm instead of
+            // running a burst of frames to catch up.
+            nextFrame += frameLength;
+            if (Clock::now() > nextFrame + frameLength) nextFrame = Clock::now();
+        }
+        ++frame;
+        // The clocks sum sixtieths in double precision; the tolerance keeps second 1 at
+        // frame 60 rather than 61.
+        if (engine::Time::timeAsDouble() + 1e-6 >= nextStatus) {
+            if (autopilot) autopilot->EverySecond();
+            PrintStatus(counter ? counter->frames() : frame);
+            nextStatus = std::floor(engine::Time::timeAsDouble() + 1e-6) + 1.0;
+        }
+    }
+
+    if (autopilot) {
+        out_ << "autopilot: " << autopilot->roundsFinished() << " rounds, " << autopilot->roundsWon() << " won\n";
+        engine.SetInputSource(nullptr);
+        autopilot.reset();
+    }
+    out_ << "quit after " << frame << " frames\n" << std::flush;
     return kExitOk;
 }
 
@@ -396,14 +460,14 @@ int Host::Run() {
 int Host::Main(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
     auto options = ParseCommandLine(args);
     if (!options) {
-        err << "hole: " << options.error() << "\n\n" << UsageText();
+        err << "hole: " << options.error() << "; see hole --help\n";
         return kExitUsage;
     }
     if (options->help) {
         out << UsageText();
         return kExitOk;
     }
-    Host host(std::move(options).value(), out);
+    Host host(std::move(options).value(), out, err);
     return host.Run();
 }
 

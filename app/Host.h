@@ -1,6 +1,7 @@
 #pragma once
 // Host: the game host behind the `hole` executable. It reads the command line, makes the data
-// folder, the log file and the preference store, runs the engine's frames headless and prints
+// folder, the log file and the preference store (a data or snapshots folder that cannot be
+// written is refused, and so is a game with no level to play), runs the engine's frames headless and prints
 // one status line per second of game time, then quits the way a phone app quits (OnAppQuit
 // to every component, the store saved).
 //
@@ -22,6 +23,10 @@
 #include "engine/core/Result.h"
 #include "engine/scene/Component.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace hole {
 
 // ---- 1. Command line --------------------------------------------------------------------
@@ -41,6 +46,7 @@ struct HostOptions {
     // address of the packaged configuration.
     std::string adServer;
     // The autopilot plays (through the scripted pointer); --rounds stops it after N rounds.
+    // --no-autoplay clears it again: the last of the two counts.
     bool autoplay = false;
     std::optional<int> rounds;
     // With --autoplay: the camera's view as PNG at each round's start and end and once per
@@ -49,7 +55,9 @@ struct HostOptions {
     bool help = false;
 };
 
-// Reads the arguments after the program name. A failure carries the message for the user.
+// Reads the arguments after the program name. A failure carries the message for the user:
+// among others an unknown option, a value that does not parse, an address that is not http://
+// or https://, and --rounds or --snapshots without --autoplay.
 engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> args);
 
 std::string UsageText();
@@ -88,15 +96,18 @@ public:
     static constexpr std::string_view kStoreFileName = "prefs.db";
     static constexpr std::string_view kLogFileName = "hole.log";
 
-    Host(HostOptions options, std::ostream& out);
+    // Status and round lines go to `out`; a reason not to start goes to `err`.
+    Host(HostOptions options, std::ostream& out, std::ostream& err);
 
-    // Runs the game to the end and gives the process's exit status. Everything the run set up
+    // Runs the game to the end and gives the process's exit status: kExitUsage for a data or
+    // snapshots folder that cannot be written, kExitFailure for a game with no level to play
+    // (each with one line on `err`), else kExitOk. Everything the run set up
     // (engine, hooks, store file, log file) is released again before it returns, so a process
     // may run a host more than once (tests do).
     int Run();
 
-    // The whole program: parses `args` (after the program name), prints usage or errors to
-    // `err`, runs a Host that prints to `out`.
+    // The whole program: parses `args` (after the program name), prints a command-line error
+    // as one line to `err`, the usage for --help to `out`, and runs a Host.
     static int Main(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
     // Asks the running host to quit after the current frame. Safe from a signal handler.
@@ -105,6 +116,11 @@ public:
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
 
 private:
+    // True when `folder` can be written in (made when missing); else false, with one line
+    // naming the folder and the reason on the error stream.
+    bool UsableFolder(std::string_view what, const std::filesystem::path& folder);
+    // From the game scene to the last frame; the exit status.
+    int Play(engine::Engine& engine);
     void PrintStatus(std::int64_t frame);
     // Starts the publisher's services and reports their outcome on the output.
     void StartPublisherServices();
@@ -114,6 +130,7 @@ private:
 
     HostOptions options_;
     std::ostream& out_;
+    std::ostream& err_;
     std::filesystem::path dataFolder_;
     engine::Subscription coreStarted_;
     engine::Subscription coreFailed_;

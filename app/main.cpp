@@ -1,5 +1,6 @@
 // The `hole` executable: the game host with its command line (hole --help).
 #include <csignal>
+#include <exception>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -17,5 +18,12 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return hole::Host::Main(args, std::cout, std::cerr);
+    // The host checks what it is given before it starts; this is the last net, so that even a
+    // fault of its own ends with a line instead of an abort.
+    try {
+        return hole::Host::Main(args, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "hole: stopped by an unexpected error: " << e.what() << "\n";
+        return hole::Host::kExitFailure;
+    }
 }

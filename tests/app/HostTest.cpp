@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +14,7 @@
 
 #include "app/Host.h"
 #include "engine/core/MainThread.h"
+#include "engine/resources/Application.h"
 #include "engine/loop/Engine.h"
 #include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
@@ -104,19 +105,88 @@ TEST(HostTest, TheStatusLineShowsTheAttributionState) {
     EXPECT_NE(o.out.find("attribution conversion data received\nquit"), std::string::npos) << o.out;
 }
 
-TEST(HostTest, UnusableDataFolderFallsBackToAMemoryStoreAndStillRuns) {
+// A folder the run cannot write in is refused before anything starts, with one line that
+// names it and says why: the player's progress or the snapshots would be lost.
+TEST(HostTest, AFolderThatCannotBeWrittenIsRefusedAtStart) {
     TempFolder data;
-    fs::create_directories(data.path());
-    const fs::path blocker = data.path() / "file";
-    { std::ofstream(blocker) << "not a folder"; }
-    engine::LogCapture log;
-    Outcome o = RunMain({"--fast", "--frames", "3", "--data", (blocker / "hole").string()});
-    EXPECT_EQ(o.exit, 0);
-    EXPECT_EQ(o.out, "publisher services: started\nquit after 3 frames\n");
-    EXPECT_GE(log.Count(engine::LogType::Error), 1);
+    const fs::path file = data.path() / "file";
+    { std::ofstream(file) << "not a folder"; }
+    const std::string usable = (data.path() / "data").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string folder, reason;
+    };
+    const Case cases[] = {
+        {{"--data", file.string()}, "data folder " + file.string(), "it is not a folder"},
+        {{"--data", (file / "hole").string()}, "data folder " + (file / "hole").string(), "it cannot be made"},
+        // A folder that is there but takes no file, whoever runs the test.
+        {{"--data", "/proc"}, "data folder /proc", "nothing can be written in it"},
+        {{"--data", usable, "--autoplay", "--snapshots", file.string()}, "snapshots folder " + file.string(),
+         "it is not a folder"},
+        {{"--data", usable, "--autoplay", "--snapshots", (file / "shots").string()},
+         "snapshots folder " + (file / "shots").string(), "it cannot be made"},
+        {{"--data", usable, "--autoplay", "--snapshots", "/proc"}, "snapshots folder /proc", "nothing can be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::vector<std::string_view> args{"--fast", "--frames", "30"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome o = RunMain(args);
+        EXPECT_EQ(o.exit, 2);
+        EXPECT_TRUE(o.out.empty()) << o.out;
+        EXPECT_EQ(o.err.rfind("hole: the " + c.folder + " cannot be used: " + c.reason, 0), 0u) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+    EXPECT_FALSE(fs::exists(data.path() / "data" / "hole.log"));
 }
 
-TEST(HostTest, CommandLineErrorsAreUsageErrors) {
+// With no level to play the game would wait for one for ever; it stops at once and says what
+// is missing and where it looked. One damaged level file is only left out.
+TEST(HostTest, AGameWithNoLevelToPlayStopsAtStart) {
+    const fs::path realAssets = engine::Application::assetsFolder();
+    struct Case {
+        const char* name;
+        std::vector<std::string> damaged;  // files below the assets folder; none: an empty folder
+        int exit;
+        std::string line;  // "@" is the assets folder
+    };
+    const Case cases[] = {
+        {"no assets", {}, 1, "no level to play: there is no game scene @/scenes/game.scene.json"},
+        {"scene does not parse", {"scenes/game.scene.json"}, 1,
+         "no level to play: the game scene @/scenes/game.scene.json does not load: "},
+        {"every level damaged",
+         {"prefabs/levels/Level1.prefab.json", "prefabs/levels/Level2.prefab.json", "prefabs/levels/Level3.prefab.json",
+          "prefabs/levels/Level4.prefab.json", "prefabs/levels/Level5.prefab.json"},
+         1, "no level to play: none of the 5 level files under @/prefabs loads"},
+        {"one level damaged", {"prefabs/levels/Level1.prefab.json"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder data, assets;
+        if (!c.damaged.empty()) fs::copy(realAssets, assets.path(), fs::copy_options::recursive);
+        for (const std::string& file : c.damaged) std::ofstream(assets.path() / file, std::ios::trunc) << "{\"objects\": [";
+        engine::Application::SetAssetsFolder(assets.path());
+        Outcome o;
+        {
+            engine::LogCapture log;
+            o = RunMain({"--fast", "--frames", "30", "--autoplay", "--data", data.path().string()});
+        }
+        engine::Application::SetAssetsFolder(realAssets);
+        EXPECT_EQ(o.exit, c.exit) << o.err;
+        if (c.exit == 0) {
+            EXPECT_TRUE(o.err.empty()) << o.err;
+            EXPECT_NE(o.out.find("quit after 30 frames"), std::string::npos) << o.out;
+            continue;
+        }
+        std::string line = c.line;
+        line.replace(line.find('@'), 1, assets.path().string());
+        EXPECT_EQ(o.err.rfind("hole: " + line, 0), 0u) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        EXPECT_EQ(o.out.find("quit after"), std::string::npos) << o.out;
+    }
+}
+
+TEST(HostTest, CommandLineErrorsAreOneLineThatPointsAtHelp) {
     struct Case {
         std::vector<std::string_view> args;
         std::string_view message;
@@ -124,22 +194,29 @@ TEST(HostTest, CommandLineErrorsAreUsageErrors) {
     const Case cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"fast"}, "unknown option 'fast'"},
-        {{"--frames"}, "--frames needs a number"},
-        {{"--frames", "0"}, "at least 1"},
-        {{"--frames", "-5"}, "at least 1"},
-        {{"--frames", "12x"}, "not '12x'"},
-        {{"--seed", "4294967296"}, "--seed needs a whole number"},
+        {{"--frames"}, "--frames needs a number of frames"},
+        {{"--frames", "0"}, "--frames needs a whole number of at least 1, not '0'"},
+        {{"--frames", "-5"}, "--frames needs a whole number of at least 1, not '-5'"},
+        {{"--frames", "12x"}, "--frames needs a whole number of at least 1, not '12x'"},
+        {{"--seed", "4294967296"}, "--seed needs a whole number from 0 to 4294967295, not '4294967296'"},
         {{"--data"}, "--data needs a folder"},
         {{"--data="}, "--data needs a folder"},
         {{"--fast=yes"}, "--fast takes no value"},
-        {{"--ad-server"}, "--ad-server needs an address"},
+        {{"--no-autoplay=1"}, "--no-autoplay takes no value"},
+        {{"--ad-server"}, "--ad-server needs an http:// or https:// address"},
+        {{"--ad-server", "ftp://x/"}, "--ad-server needs an http:// or https:// address"},
+        {{"--ad-server=http://"}, "--ad-server needs an http:// or https:// address"},
+        {{"--reward-backend", "127.0.0.1:4000"}, "--reward-backend needs an http:// or https:// address"},
+        // Autopilot settings with nobody to use them.
+        {{"--rounds", "3"}, "--rounds works only with --autoplay"},
+        {{"--snapshots", "shots"}, "--snapshots works only with --autoplay"},
+        {{"--autoplay", "--rounds", "3", "--no-autoplay"}, "--rounds works only with --autoplay"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.message));
         Outcome o = RunMain(c.args);
         EXPECT_EQ(o.exit, 2);
-        EXPECT_NE(o.err.find(std::string(c.message)), std::string::npos) << o.err;
-        EXPECT_NE(o.err.find("Usage: hole"), std::string::npos);
+        EXPECT_EQ(o.err, "hole: " + std::string(c.message) + "; see hole --help\n");
         EXPECT_TRUE(o.out.empty());
     }
 }
@@ -154,9 +231,14 @@ TEST(HostTest, HelpPrintsUsageAndRunsNothing) {
 
 TEST(HostTest, ParsedOptionsCarryTheirValues) {
     std::vector<std::string_view> args{"--fast", "--frames", "9000000000", "--seed=0", "--data", "/tmp/x y",
-                                       "--ad-server", "http://127.0.0.1:4100/"};
+                                       "--ad-server", "http://127.0.0.1:4100/", "--no-autoplay", "--autoplay",
+                                       "--rounds", "2", "--snapshots=shots"};
     auto options = ParseCommandLine(args);
     ASSERT_TRUE(options) << options.error();
+    // The last of --autoplay and --no-autoplay counts.
+    EXPECT_TRUE(options->autoplay);
+    EXPECT_EQ(options->rounds, 2);
+    EXPECT_EQ(options->snapshots, fs::path("shots"));
     EXPECT_EQ(options->adServer, "http://127.0.0.1:4100/");
     EXPECT_TRUE(options->fast);
     EXPECT_EQ(options->frames, 9000000000LL);
@@ -169,6 +251,7 @@ TEST(HostTest, ParsedOptionsCarryTheirValues) {
     EXPECT_FALSE(defaults->frames);
     EXPECT_FALSE(defaults->fast);
     EXPECT_TRUE(defaults->dataFolder.empty());
+    EXPECT_FALSE(defaults->autoplay);
 }
 
 TEST(HostTest, RewardBackendOptionPointsTheClientAtALocalBackend) {
