@@ -133,6 +133,7 @@ TEST(HostTest, CommandLineErrorsAreUsageErrors) {
         {{"--data="}, "--data needs a folder"},
         {{"--fast=yes"}, "--fast takes no value"},
         {{"--ad-server"}, "--ad-server needs an address"},
+        {{"--log-level", "loud"}, "--log-level needs debug, info, warning or error, not 'loud'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.message));
