@@ -147,6 +147,13 @@ engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> a
             if (!ParseWhole(value, seed))
                 return R::Fail("--seed needs a whole number from 0 to 4294967295, not '" + std::string(value) + "'");
             options.seed = seed;
+        } else if (name == "--log-level") {
+            if (!takeValue(value)) return R::Fail("--log-level needs a level: debug, info, warning or error");
+            if (value == "debug") options.logLevel = engine::LogType::Debug;
+            else if (value == "info") options.logLevel = engine::LogType::Log;
+            else if (value == "warning") options.logLevel = engine::LogType::Warning;
+            else if (value == "error") options.logLevel = engine::LogType::Error;
+            else return R::Fail("--log-level needs debug, info, warning or error, not '" + std::string(value) + "'");
         } else {
             return R::Fail("unknown option '" + std::string(arg) + "'");
         }
@@ -166,6 +173,8 @@ std::string UsageText() {
            "  --fast       do not wait between frames (each frame is 1/60 s of game time)\n"
            "  --data DIR   data folder: preference store, log file, caches\n"
            "               (default: $XDG_DATA_HOME/hole, else ~/.local/share/hole)\n"
+           "  --log-level LEVEL  lowest level written to the log file: debug (adds a line\n"
+           "               per haptic and per swallowed object), info (default), warning, error\n"
            "  --seed N     seed of the random number generator\n"
            "  --reward-backend URL\n"
            "               the reward backend's development address (./run starts a local one)\n"
@@ -347,8 +356,9 @@ int Host::Run() {
 
     engine::Application::SetDataFolder(dataFolder_);
     Debug::SetLogFile(dataFolder_ / kLogFileName);
-    // Everything goes to the log file; the terminal shows warnings and errors only, so the
-    // status and round lines stay readable.
+    // The log file gets every line from its level up; the terminal shows warnings and errors
+    // only, so the status and round lines stay readable.
+    Debug::SetFileLevel(options_.logLevel);
     Debug::SetStderrLevel(engine::LogType::Warning);
     Debug::Log("hole: data folder " + dataFolder_.string());
 
@@ -373,6 +383,7 @@ int Host::Run() {
     // removed once the run is over.
     PreferenceStore::SetCurrent(PreferenceStore::OpenInMemory());
     Debug::SetLogFile({});
+    Debug::SetFileLevel(engine::LogType::Log);
     return status;
 }
 

@@ -21,6 +21,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Result.h"
+#include "engine/log/Debug.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -52,6 +53,8 @@ struct HostOptions {
     // With --autoplay: the camera's view as PNG at each round's start and end and once per
     // second of play, into this folder.
     std::filesystem::path snapshots;
+    // The lowest type of line written to the log file: Debug adds the per-event lines.
+    engine::LogType logLevel = engine::LogType::Log;
     bool help = false;
 };
 

@@ -83,7 +83,7 @@ std::filesystem::path LocalAnalyticsSuite::AnalyticsFile() { return engine::Appl
 void LocalAnalyticsSuite::Append(std::string_view name, const engine::JsonNode& params) {
     AnalyticsRecord record{UtcTimestamp(), std::string(name), params.is_object() ? params : engine::JsonNode::object()};
     std::lock_guard lock(mutex_);
-    if (writeFile_) AppendRecordLine(AnalyticsFile(), record.time, record.name, record.params, "Analytics stand-in");
+    if (writeFile_) records_.AppendRecord(AnalyticsFile(), record.time, record.name, record.params);
     events_.push_back(std::move(record));
 }
 

@@ -33,6 +33,7 @@
 #include "engine/core/Result.h"
 #include "engine/serialization/Json.h"
 #include "platform/CallbackDispatcher.h"
+#include "platform/RecordFile.h"
 
 namespace platform {
 
@@ -144,6 +145,7 @@ private:
     double fetchDelay_ = 0.5;
     bool fetchFails_ = false;
     bool writeFile_ = true;
+    RecordFile records_{"Analytics stand-in"};
     std::string appInstanceId_;
     std::map<std::string, std::string> remoteOverrides_;
     RemoteConfigEntries activated_;

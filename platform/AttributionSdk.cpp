@@ -92,8 +92,7 @@ void LocalAttributionSdk::Append(std::string_view name, const engine::JsonNode& 
         write = writeFile_;
     }
     if (write) {
-        AppendRecordLine(engine::Application::dataFolder() / FileName, UtcTimestamp(), name, params,
-                         "Attribution stand-in");
+        records_.AppendRecord(engine::Application::dataFolder() / FileName, UtcTimestamp(), name, params);
     }
 }
 

@@ -34,6 +34,7 @@
 #include "engine/core/Result.h"
 #include "engine/serialization/Json.h"
 #include "platform/CallbackDispatcher.h"
+#include "platform/RecordFile.h"
 
 namespace platform {
 
@@ -157,6 +158,7 @@ private:
     std::string conversionText_;
     std::string conversionError_ = "conversion data unavailable";
     bool writeFile_ = true;
+    RecordFile records_{"Attribution stand-in"};
     std::string deviceId_;
 
     AttributionListener listener_;

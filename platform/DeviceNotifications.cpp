@@ -1,11 +1,9 @@
 #include "platform/DeviceNotifications.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "engine/log/Debug.h"
 #include "engine/resources/Application.h"
-#include "engine/resources/Files.h"
 #include "platform/PlatformSettings.h"
 
 namespace platform {
@@ -53,15 +51,7 @@ std::int32_t LocalNotificationService::SendNotification(std::string_view title, 
     line["title"] = notification.title;
     line["text"] = notification.text;
     line["fireTime"] = notification.fireTime;
-    const std::filesystem::path path = engine::Application::dataFolder() / FileName;
-    std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (out) {
-        out << engine::Json::Dump(line) << '\n';
-    } else {
-        engine::Debug::LogError("Notification stand-in: cannot append to " + engine::PathToUtf8(path));
-    }
+    records_.AppendLine(engine::Application::dataFolder() / FileName, engine::Json::Dump(line));
     return notification.id;
 }
 

@@ -21,6 +21,7 @@
 
 #include "engine/serialization/Json.h"
 #include "platform/CallbackDispatcher.h"
+#include "platform/RecordFile.h"
 
 namespace platform {
 
@@ -66,6 +67,7 @@ private:
     std::int32_t nextId_ = 1;
     std::vector<NotificationChannel> channels_;
     std::vector<ScheduledNotification> scheduled_;
+    RecordFile records_{"Notification stand-in"};
 };
 
 class LocalSocialSdk final : public std::enable_shared_from_this<LocalSocialSdk> {

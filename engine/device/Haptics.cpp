@@ -41,12 +41,12 @@ void Haptics::Play(HapticKind kind) {
     const std::size_t i = IndexOf(kind);
     Counts().perKind[i] += 1;
     Counts().last = static_cast<HapticKind>(i);
-    Debug::Log("Haptic: " + std::string(kKindNames[i].name));
+    Debug::LogDebug("Haptic: " + std::string(kKindNames[i].name));
 }
 
 void Haptics::Vibrate() {
     Counts().vibrations += 1;
-    Debug::Log("Haptic: vibrate");
+    Debug::LogDebug("Haptic: vibrate");
 }
 
 int Haptics::count(HapticKind kind) { return Counts().perKind[IndexOf(kind)]; }

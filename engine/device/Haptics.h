@@ -1,6 +1,7 @@
 #pragma once
 // Haptics: the engine's sink for device vibration. Headless there is no motor: every request
-// is counted per kind and written to the debug log, so tests and the autopilot can see what a
+// is counted per kind and written to the debug log as a Debug line (one per haptic, so out of
+// the log file unless its level asks for them), so tests and the autopilot can see what a
 // player would have felt. Whether the player wants haptics at all is the game's setting and is
 // checked by the game before it asks; this sink plays whatever it is given.
 //

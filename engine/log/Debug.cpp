@@ -15,6 +15,7 @@ struct LogState {
     std::vector<LogCapture*> captures;
     bool echo = true;
     LogType stderrLevel = LogType::Log;
+    LogType fileLevel = LogType::Log;
 };
 
 LogState& State() {
@@ -22,8 +23,12 @@ LogState& State() {
     return *state;
 }
 
+bool AtLeast(LogType type, LogType lowest) { return static_cast<int>(type) >= static_cast<int>(lowest); }
+
+// A debug line reads as the plain line it is: only the level decides whether it is written.
 const char* Prefix(LogType type) {
     switch (type) {
+        case LogType::Debug: return "";
         case LogType::Log: return "";
         case LogType::Warning: return "Warning: ";
         case LogType::Error: return "Error: ";
@@ -38,15 +43,16 @@ void Debug::Write(LogType type, std::string_view message) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     for (LogCapture* c : s.captures) c->Add(type, message);
-    if (s.echo && static_cast<int>(type) >= static_cast<int>(s.stderrLevel)) {
+    if (s.echo && AtLeast(type, s.stderrLevel)) {
         std::fprintf(stderr, "%s%.*s\n", Prefix(type), static_cast<int>(message.size()), message.data());
     }
-    if (s.file.is_open()) {
+    if (s.file.is_open() && AtLeast(type, s.fileLevel)) {
         s.file << Prefix(type) << message << '\n';
         s.file.flush();
     }
 }
 
+void Debug::LogDebug(std::string_view message) { Write(LogType::Debug, message); }
 void Debug::Log(std::string_view message) { Write(LogType::Log, message); }
 void Debug::LogWarning(std::string_view message) { Write(LogType::Warning, message); }
 void Debug::LogError(std::string_view message) { Write(LogType::Error, message); }
@@ -77,6 +83,12 @@ void Debug::SetStderrLevel(LogType lowest) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     s.stderrLevel = lowest;
+}
+
+void Debug::SetFileLevel(LogType lowest) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.fileLevel = lowest;
 }
 
 LogCapture::LogCapture(bool echoToStderr) : echo_(echoToStderr) {

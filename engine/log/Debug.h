@@ -1,6 +1,10 @@
 #pragma once
 // The engine's debug log: every line goes to standard error, to the log file when one is set,
 // and to every active LogCapture (tests). Safe to call from any thread.
+//
+// Levels: a line written per event (a haptic, a swallowed object) is a Debug line; the log
+// file and standard error leave Debug lines out unless their level is lowered to it, so that a
+// round's log stays readable. Captures take every line, whatever the levels.
 
 #include <exception>
 #include <filesystem>
@@ -10,7 +14,8 @@
 
 namespace engine {
 
-enum class LogType { Log, Warning, Error, Exception };
+// From the lowest to the highest, so that a level is "this type and every type above".
+enum class LogType { Debug, Log, Warning, Error, Exception };
 
 struct LogEntry {
     LogType type;
@@ -19,6 +24,8 @@ struct LogEntry {
 
 class Debug {
 public:
+    // A line written per event, left out of the file and standard error by default.
+    static void LogDebug(std::string_view message);
     static void Log(std::string_view message);
     static void LogWarning(std::string_view message);
     static void LogError(std::string_view message);
@@ -32,8 +39,10 @@ public:
     static void SetLogFile(const std::filesystem::path& path);
     // Off by default in tests' captures: whether lines still reach standard error.
     static void SetEchoToStderr(bool echo);
-    // Lowest type echoed to standard error (captures and the file get everything).
+    // Lowest type echoed to standard error (default Log).
     static void SetStderrLevel(LogType lowest);
+    // Lowest type written to the log file (default Log).
+    static void SetFileLevel(LogType lowest);
 };
 
 // Collects the log lines written while it lives (on any thread). Captures nest.

@@ -172,7 +172,7 @@ void PlayerCharacter::OnConsumeBlock(engine::SceneObject* piece) {
     SetSATRunningBlockCount(SATRunningBlockCount() + 1);
     GenericObjectData* data = piece ? piece->GetComponent<GenericObjectData>() : nullptr;
     const std::int32_t group = data ? data->group : INT32_MIN;
-    engine::Debug::Log("group = " + std::to_string(group));
+    engine::Debug::LogDebug("group = " + std::to_string(group));
     if (SATRunningBlockCount() > 24) RequestSatsReward();
     if (data) {
         const double value = static_cast<double>(group) * (GameManager::isIncomeBoostActive ? 2.0 : 1.0);

@@ -290,7 +290,13 @@ void IronSourceProvider::OnAppPause(bool paused) {
 
 void IronSourceProvider::WarnAdvertisingIdConsent() const {
     auto* advertisingId = Mirelo::Core::GetService<Mirelo::IAdvertisingIdService>();
-    if (advertisingId && advertisingId->GetCachedConsentStatus() == Mirelo::ConsentStatus::Granted) return;
+    const Mirelo::ConsentStatus status =
+        advertisingId ? advertisingId->GetCachedConsentStatus() : Mirelo::ConsentStatus::Unknown;
+    if (status == Mirelo::ConsentStatus::Granted) return;
+    // Unknown while the consent dialog waits for its answer is expected: the consent service
+    // says so once instead of a warning per call.
+    auto* consent = Mirelo::Core::GetService<Mirelo::IConsentService>();
+    if (advertisingId && status == Mirelo::ConsentStatus::Unknown && consent && consent->NoteWaitingForAnswer()) return;
     Log::Warning("Advertising identifier consent not granted!");
 }
 

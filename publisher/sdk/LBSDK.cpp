@@ -424,7 +424,10 @@ void LBSDK::CheckIfConsentDefined() {
     auto* advertisingId = AdvertisingId();
     const bool defined = (!consent || consent->GetConsentStatus(ConsentTemplateId) != Mirelo::ConsentStatus::Unknown) &&
                          (!advertisingId || advertisingId->GetCachedConsentStatus() != Mirelo::ConsentStatus::Unknown);
-    if (!defined) Log::Warning("Consent is undefined! Configure the Consent Config Node.");
+    // Undefined while the consent dialog waits for its answer is expected: the consent service
+    // says so once instead of a warning per call.
+    if (!defined && !(consent && consent->NoteWaitingForAnswer()))
+        Log::Warning("Consent is undefined! Configure the Consent Config Node.");
 }
 
 void LBSDK::ShowInterstitial(const std::string& placement) {

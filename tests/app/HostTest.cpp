@@ -105,6 +105,37 @@ TEST(HostTest, TheStatusLineShowsTheAttributionState) {
     EXPECT_NE(o.out.find("attribution conversion data received\nquit"), std::string::npos) << o.out;
 }
 
+// The log file tells a round's story: the lines written per event (a haptic, each swallowed
+// object's group) are debug lines, in the file only at --log-level debug, and the consent
+// warnings of the start, while the dialog waits for the autopilot's answer, are one line.
+TEST(HostTest, TheLogFileLeavesPerEventLinesToTheDebugLevelAndSaysTheConsentWaitOnce) {
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "default");
+        TempFolder data;
+        engine::LogCapture log;
+        const std::string folder = data.path().string();
+        std::vector<std::string_view> args{"--autoplay", "--fast", "--frames", "600", "--seed", "7", "--data", folder};
+        if (debug) args.insert(args.end(), {"--log-level", "debug"});
+        ASSERT_EQ(RunMain(args).exit, 0);
+
+        std::ifstream in(data.path() / "hole.log");
+        int haptics = 0, groups = 0, waits = 0, consentWarnings = 0;
+        for (std::string line; std::getline(in, line);) {
+            haptics += line.rfind("Haptic: ", 0) == 0;
+            groups += line.rfind("group = ", 0) == 0;
+            waits += line == "Warning: waiting for the consent answer";
+            consentWarnings += line.find("Consent is undefined!") != std::string::npos ||
+                               line.find("Firebase Consent Status is 'Unknown'") != std::string::npos;
+        }
+        // The objects were swallowed and felt either way; only the file's level differs.
+        EXPECT_GT(log.Count(engine::LogType::Debug, "group = "), 0);
+        EXPECT_EQ(groups, debug ? log.Count(engine::LogType::Debug, "group = ") : 0);
+        EXPECT_EQ(haptics, debug ? log.Count(engine::LogType::Debug, "Haptic: ") : 0);
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(consentWarnings, 0);
+    }
+}
+
 // A folder the run cannot write in is refused before anything starts, with one line that
 // names it and says why: the player's progress or the snapshots would be lost.
 TEST(HostTest, AFolderThatCannotBeWrittenIsRefusedAtStart) {
@@ -211,6 +242,7 @@ TEST(HostTest, CommandLineErrorsAreOneLineThatPointsAtHelp) {
         {{"--rounds", "3"}, "--rounds works only with --autoplay"},
         {{"--snapshots", "shots"}, "--snapshots works only with --autoplay"},
         {{"--autoplay", "--rounds", "3", "--no-autoplay"}, "--rounds works only with --autoplay"},
+        {{"--log-level", "loud"}, "--log-level needs debug, info, warning or error, not 'loud'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.message));

@@ -2,7 +2,7 @@
 //
 // Sections:
 //   1. Start and stop (the view list, the automatic request)
-//   2. Requests (AskForConsentAsync, OpenConsentManagementAsync, applying answers)
+//   2. Requests (AskForConsentAsync, OpenConsentManagementAsync, the wait, applying answers)
 //   3. Reading (GetConsents, GetConsentStatus, DidAskForConsent, DidAnswerConsent)
 
 #include "publisher/core/consent/ConsentService.h"
@@ -36,6 +36,29 @@ std::shared_ptr<Config> CurrentConfiguration() {
     if (auto config = Core::Initializer().GetConfig()) return config;
     return ConfigTools::LoadConfig();
 }
+
+// A view counted as waiting for its answer from its start to End (or the end of the request).
+// One that outlives its service (a request still waiting when the service went) touches nothing.
+class WaitingView {
+public:
+    WaitingView(std::shared_ptr<bool> alive, std::atomic<int>& waiting, std::atomic<bool>& logged)
+        : alive_(std::move(alive)), waiting_(waiting) {
+        if (waiting_.fetch_add(1) == 0) logged.store(false);
+    }
+    ~WaitingView() { End(); }
+    WaitingView(const WaitingView&) = delete;
+    WaitingView& operator=(const WaitingView&) = delete;
+
+    void End() {
+        if (counted_ && *alive_) waiting_.fetch_sub(1);
+        counted_ = false;
+    }
+
+private:
+    std::shared_ptr<bool> alive_;
+    std::atomic<int>& waiting_;
+    bool counted_ = true;
+};
 
 }  // namespace
 
@@ -160,7 +183,9 @@ engine::Task<ConsentViewResult> ConsentService::AskForConsentAsync(ConsentType c
         for (ConsentType type : ConsentPriority) {
             if (Overlaps(viewTypes, type)) didAskForConsent_[type] = true;
         }
+        WaitingView waiting(alive, viewsWaiting_, waitLogged_);
         ConsentViewResult result = co_await view->Show();
+        waiting.End();
         if (!*alive) co_return result;
 
         Log::Info([&] {
@@ -201,9 +226,17 @@ engine::Task<ConsentViewResult> ConsentService::OpenConsentManagementAsync() {
     }
     std::unique_ptr<IConsentView> view = legal->CreateInstance();
     if (!view) co_return ConsentViewResult(std::string("Unable to open consent management: legal consent view is not configured."));
+    WaitingView waiting(alive, viewsWaiting_, waitLogged_);
     ConsentViewResult result = co_await view->ShowLegalConsentManagement();
+    waiting.End();
     if (*alive && !result.HasError()) ApplyConsentChange(result.Consents());
     co_return result;
+}
+
+bool ConsentService::NoteWaitingForAnswer() {
+    if (viewsWaiting_.load() == 0) return false;
+    if (!waitLogged_.exchange(true)) Log::Warning("waiting for the consent answer");
+    return true;
 }
 
 void ConsentService::ApplyConsentChange(const std::vector<Consent>& consents) {

@@ -12,6 +12,7 @@
 // go on there after each view's answer, also when the answer came on another thread, so every
 // event is raised on the main thread. The events themselves may be subscribed from any thread.
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,7 @@ public:
     bool DidAnswerConsent(ConsentType consentType) const override;
     engine::Task<ConsentViewResult> AskForConsentAsync(ConsentType consentType) override;
     engine::Task<ConsentViewResult> OpenConsentManagementAsync() override;
+    bool NoteWaitingForAnswer() override;
 
     // The union of the types of every configured view that was found.
     ConsentType SupportedConsentTypes() const { return supportedConsentTypes_; }
@@ -79,6 +81,10 @@ private:
     ConsentType supportedConsentTypes_ = ConsentType::None;
     std::map<ConsentType, bool> didAskForConsent_;
     std::map<ConsentType, bool> didAnswerConsent_;
+    // Views open and waiting for their answer, and whether the current wait was logged; read
+    // from any thread.
+    std::atomic<int> viewsWaiting_{0};
+    std::atomic<bool> waitLogged_{false};
 
     engine::SyncEvent<ConsentType> consentChanged_;
     engine::SyncEvent<ConsentType, const std::string&, ConsentStatus> consentStatusChanged_;

@@ -32,6 +32,13 @@ public:
     virtual bool DidAnswerConsent(ConsentType consentType) const = 0;
     virtual engine::Task<ConsentViewResult> AskForConsentAsync(ConsentType consentType) = 0;
     virtual engine::Task<ConsentViewResult> OpenConsentManagementAsync() = 0;
+
+    // True while a consent view is open and its answer not yet in. A service used before the
+    // answer (an ad asked for, an event logged) finds its consent missing then, as expected:
+    // it asks this before warning, and leaves its warning out when true. The first call of each
+    // wait logs the warning "waiting for the consent answer", so the log says it once. Any
+    // thread.
+    virtual bool NoteWaitingForAnswer() = 0;
 };
 
 }  // namespace Mirelo

@@ -80,6 +80,12 @@ engine::JavaObject MakeBundle(const FirebaseParameters& parameters) {
     return bundle;
 }
 
+// An event logged while the consent dialog waits for its answer finds the status Unknown, as
+// expected: the consent service says so once instead of a warning per event.
+bool ConsentAnswerAwaited(IConsentService* consent, Mirelo::ConsentStatus status) {
+    return status == Mirelo::ConsentStatus::Unknown && consent && consent->NoteWaitingForAnswer();
+}
+
 }  // namespace
 
 AndroidFirebase::~AndroidFirebase() { Unsubscribe(); }
@@ -161,14 +167,14 @@ Mirelo::ConsentStatus AndroidFirebase::ConsentStatus() const {
 
 void AndroidFirebase::LogEvent(const std::string& eventName) {
     const Mirelo::ConsentStatus status = ConsentStatus();
-    if (status != Mirelo::ConsentStatus::Granted)
+    if (status != Mirelo::ConsentStatus::Granted && !ConsentAnswerAwaited(consentService_, status))
         Log::WarningFormat("Firebase Consent Status is '{0}'. Won't log Firebase events.", ToString(status));
     CallJava("LogEvent", [&](const engine::JavaClass& javaClass) { javaClass.CallStatic<void>("logEvent", eventName); });
 }
 
 void AndroidFirebase::LogEvent(const std::string& eventName, const FirebaseParameters& parameters) {
     const Mirelo::ConsentStatus status = ConsentStatus();
-    if (status != Mirelo::ConsentStatus::Granted)
+    if (status != Mirelo::ConsentStatus::Granted && !ConsentAnswerAwaited(consentService_, status))
         Log::WarningFormat("Firebase Consent Status is '{0}'. Won't log Firebase events.", ToString(status));
     CallJava("LogEvent", [&](const engine::JavaClass& javaClass) {
         javaClass.CallStatic<void>("logEvent", eventName, MakeBundle(parameters));

@@ -21,7 +21,7 @@ TEST(HapticsTest, PlaysAreCountedPerKindAndLogged) {
     EXPECT_EQ(Haptics::vibrateCount(), 1);
     EXPECT_EQ(Haptics::totalCount(), 5);
     EXPECT_EQ(Haptics::lastKind(), HapticKind::None);
-    EXPECT_EQ(log.Count(LogType::Log, "Haptic: MediumImpact"), 2);
+    EXPECT_EQ(log.Count(LogType::Debug, "Haptic: MediumImpact"), 2);
     Haptics::ResetForTests();
     EXPECT_EQ(Haptics::totalCount(), 0);
 }

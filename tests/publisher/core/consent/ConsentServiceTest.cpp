@@ -192,6 +192,35 @@ TEST_F(ConsentServiceTest, AViewErrorIsReportedWhileTheOtherViewsAnswersAreAppli
               (std::vector<Consent>{Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Granted)}));
 }
 
+// Events logged while the dialog waits for its answer find their consent Unknown, as expected:
+// the service says "waiting for the consent answer" once per wait instead of a warning per
+// event. Once answered, a consent that is not granted is warned about at each event again.
+TEST_F(ConsentServiceTest, AConsentMissingWhileTheDialogWaitsIsSaidOncePerWait) {
+    engine::LogCapture log;
+    StartCore(ConfigWith(BothViews));
+    auto* firebase = Core::GetService<IFirebaseService>();
+    ASSERT_NE(firebase, nullptr);
+    for (int i = 0; i < 3; ++i) firebase->LogEvent("level_start");
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "Firebase Consent Status is 'Unknown'"), 0);
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "waiting for the consent answer"), 1);
+
+    Script::Answer(ConsentViewResult({Consent(ConsentType::Legal, FirebaseConsentTemplateId, ConsentStatus::Denied)}));
+    Advance(1.0);
+    EXPECT_FALSE(Service().NoteWaitingForAnswer());
+    firebase->LogEvent("level_start");
+    firebase->LogEvent("level_end");
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "Firebase Consent Status is 'Denied'. Won't log Firebase events."), 2);
+
+    // A later request is a wait of its own, said once again.
+    engine::Task<ConsentViewResult> request = Service().AskForConsentAsync(ConsentType::Legal);
+    EXPECT_TRUE(Service().NoteWaitingForAnswer());
+    EXPECT_TRUE(Service().NoteWaitingForAnswer());
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "waiting for the consent answer"), 2);
+    Script::Answer(ConsentViewResult({Consent(ConsentType::Legal, FirebaseConsentTemplateId, ConsentStatus::Granted)}));
+    ASSERT_TRUE(request.IsCompletedSuccessfully());
+    EXPECT_FALSE(Service().NoteWaitingForAnswer());
+}
+
 struct FailureCase {
     const char* name;
     const char* consentNode;
