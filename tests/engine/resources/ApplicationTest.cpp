@@ -50,5 +50,14 @@ TEST(ApplicationTest, TheAssetsFolderIsTheOverrideOrOneHoldingTheProjectFile) {
     EXPECT_TRUE(std::filesystem::equivalent(found, std::filesystem::path(HOLE_SOURCE_DIR) / "assets")) << found;
 }
 
+TEST(ApplicationTest, ATestStartsOnATemporaryDataFolderNotTheUsersOne) {
+    // Whatever a test writes to the data folder without choosing one (the stand-ins' record
+    // files, the download cache) stays in a folder of the test process.
+    const std::filesystem::path data = Application::dataFolder();
+    EXPECT_NE(data, Application::DefaultDataFolder());
+    EXPECT_EQ(data.parent_path(), std::filesystem::temp_directory_path()) << data;
+    EXPECT_TRUE(std::filesystem::is_directory(data / "cache")) << data;
+}
+
 }  // namespace
 }  // namespace engine
