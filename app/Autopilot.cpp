@@ -19,6 +19,7 @@
 #include "game/GameManager.h"
 #include "game/GenericObject.h"
 #include "game/GenericObjectGroup.h"
+#include "game/HoleSkin.h"
 #include "game/Level.h"
 #include "game/LevelDatabase.h"
 #include "game/PlayerCharacter.h"
@@ -87,6 +88,7 @@ void Autopilot::OnRoundEnd(int finishState) {
     hash_ = RoundHash();
     Snapshot("end");
     reward_ = "none";
+    unlocked_.clear();
     roundOver_ = true;
     roundWon_ = state == GameEvents::FinishState::WIN;
 }
@@ -102,6 +104,13 @@ void Autopilot::OnReset() {
     triedMultiply_ = false;
     completeFrames_ = 0;
     playSeconds_ = 0;
+}
+
+void Autopilot::ReadSkinBox(const UILevelCompleteScreen& screen) {
+    const HoleSkin* skin = screen.skinShown();
+    if (skin && screen.unlockSkinBox && screen.unlockSkinBox->activeInHierarchy() && screen.skinTitle &&
+        screen.skinTitle->text == "Unlocked")
+        unlocked_ = skin->type;
 }
 
 void Autopilot::EverySecond() {
@@ -167,6 +176,7 @@ void Autopilot::BeforeFrame() {
         // Let the dial swing a moment, as a player would watch it.
         if (++completeFrames_ < 50) return;
         const bool win = complete->state == GameEvents::FinishState::WIN;
+        ReadSkinBox(*complete);
         if (settings_.multiplyReward && !triedMultiply_) {
             if (TapWhenUp(complete->collectX2Button.Get())) {
                 triedMultiply_ = true;
