@@ -26,6 +26,7 @@
 #include "game/screens/UIHudTimer.h"
 #include "game/screens/UILevelCompleteScreen.h"
 #include "game/screens/UIReviveScreen.h"
+#include "game/meta/HoleSkin.h"
 #include "platform/Platform.h"
 
 namespace hole {
@@ -92,6 +93,7 @@ void Autopilot::OnRoundEnd(int finishState) {
     hash_ = RoundHash();
     Snapshot("end");
     reward_ = "none";
+    unlocked_.clear();
     roundOver_ = true;
     roundWon_ = state == GameEvents::FinishState::WIN;
 }
@@ -107,6 +109,13 @@ void Autopilot::OnReset() {
     triedMultiply_ = false;
     completeFrames_ = 0;
     playSeconds_ = 0;
+}
+
+void Autopilot::ReadSkinBox(const UILevelCompleteScreen& screen) {
+    const HoleSkin* skin = screen.skinShown();
+    if (skin && screen.unlockSkinBox && screen.unlockSkinBox->activeInHierarchy() && screen.skinTitle &&
+        screen.skinTitle->text == "Unlocked")
+        unlocked_ = skin->type;
 }
 
 void Autopilot::EverySecond() {
@@ -172,6 +181,7 @@ void Autopilot::BeforeFrame() {
         // Let the dial swing a moment, as a player would watch it.
         if (++completeFrames_ < 50) return;
         const bool win = complete->state == GameEvents::FinishState::WIN;
+        ReadSkinBox(*complete);
         if (settings_.multiplyReward && !triedMultiply_) {
             if (TapWhenUp(complete->collectX2Button.Get())) {
                 triedMultiply_ = true;

@@ -10,7 +10,8 @@
 // or rewarded video covers the game too, until the player closes it.
 //
 // It prints one line for every round that ends (level, result, objects swallowed of total,
-// money, time left, revive used, reward taken, and the digest of the world when it ended).
+// money, time left, revive used, reward taken, the skin the round unlocked when the
+// level-complete screen says "Unlocked", and the digest of the world when it ended).
 //
 // Main thread only: the host calls BeforeFrame before each frame it runs.
 
@@ -30,6 +31,7 @@ namespace engine {
 class UIButton;
 }
 class GenericObject;
+class UILevelCompleteScreen;
 
 namespace hole {
 
@@ -64,6 +66,8 @@ private:
     static bool InSight(engine::UIButton* button);
     bool TapWhenUp(engine::UIButton* button);
     void OnRoundEnd(int finishState);
+    // Reads the level-complete screen's skin box as it is tapped away.
+    void ReadSkinBox(const UILevelCompleteScreen& screen);
     void OnReset();
     void Snapshot(const char* moment);
     // Between rounds (AutopilotErrands.cpp): the end scene's stacks are tapped one by one;
@@ -99,6 +103,7 @@ private:
     bool reviveUsed_ = false;
     std::string line_;
     std::string reward_;
+    std::string unlocked_;  // the skin the level-complete screen showed as unlocked, or empty
     std::string hash_;
     std::string bought_;
     bool errandsPending_ = false;

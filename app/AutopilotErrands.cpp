@@ -221,7 +221,8 @@ void Autopilot::WriteRoundLine() {
                   rewarded.mediated - rewardedSeen_.mediated, rewarded.crossPromotion - rewardedSeen_.crossPromotion);
     interstitialsSeen_ = interstitials;
     rewardedSeen_ = rewarded;
-    out_ << line_ << ", reward " << reward_ << ", bought " << bought << ", ads: " << ads << ", hash " << hash_ << '\n'
+    const std::string unlocked = unlocked_.empty() ? std::string() : ", unlocked skin " + unlocked_;
+    out_ << line_ << ", reward " << reward_ << unlocked << ", bought " << bought << ", ads: " << ads << ", hash " << hash_ << '\n'
          << std::flush;
     claimed_.clear();
     ++roundsFinished_;

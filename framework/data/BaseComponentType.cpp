@@ -2,7 +2,7 @@
 
 #include "engine/types/Types.h"
 
-ENGINE_REGISTER(Tavik::Core::BaseComponentType, engine::Component, Tavik::Core::IJsonSerializable);
+ENGINE_REGISTER(Tavik::Core::BaseComponentType, engine::Component);
 
 namespace Tavik::Core {
 

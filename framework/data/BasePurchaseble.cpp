@@ -10,8 +10,10 @@
 #include "engine/types/Types.h"
 
 ENGINE_REGISTER(IPurchasable);
-ENGINE_REGISTER(Tavik::Core::BasePurchasebleScriptable, Tavik::Core::BaseScriptableType, IPurchasable);
-ENGINE_REGISTER(Tavik::Core::BasePurchasebleComponent, Tavik::Core::BaseComponentType, IPurchasable);
+ENGINE_REGISTER(Tavik::Core::BasePurchasebleScriptable, Tavik::Core::BaseScriptableType, IPurchasable,
+                Tavik::Core::IJsonSerializable);
+ENGINE_REGISTER(Tavik::Core::BasePurchasebleComponent, Tavik::Core::BaseComponentType, IPurchasable,
+                Tavik::Core::IJsonSerializable);
 
 namespace Tavik::Core::detail {
 
@@ -128,30 +130,28 @@ void PurchasableBase<TTypeBase>::AttemptToBuy() {
 
 // ---- JSON -------------------------------------------------------------------------------
 
-template <class TTypeBase>
-engine::JsonNode PurchasableBase<TTypeBase>::SerializeJSON() {
+engine::JsonNode PurchasableLevelRecord::SerializeJSON() {
     engine::JsonNode record = engine::JsonNode::object();
     record["level"] = level();
     return record;
 }
 
-template <class TTypeBase>
-void PurchasableBase<TTypeBase>::DeserializeJSON(const engine::JsonNode& data) {
+void PurchasableLevelRecord::DeserializeJSON(const engine::JsonNode& data) {
     if (!data.is_object()) return;
     auto member = data.find("level");
     if (member == data.end() || !member->is_number()) return;
     if (member->is_number_integer()) {
         const long long stored = member->is_number_unsigned()
                                      ? static_cast<long long>(std::min<unsigned long long>(
-                                           member->template get<unsigned long long>(),
+                                           member->get<unsigned long long>(),
                                            static_cast<unsigned long long>(std::numeric_limits<int>::max())))
-                                     : member->template get<long long>();
+                                     : member->get<long long>();
         level(static_cast<int>(
             std::clamp<long long>(stored, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
         return;
     }
     // A fractional or out-of-range number from a damaged save: the whole part, saturated.
-    const double stored = member->template get<double>();
+    const double stored = member->get<double>();
     if (std::isnan(stored)) return;
     level(static_cast<int>(std::clamp(std::trunc(stored), static_cast<double>(std::numeric_limits<int>::min()),
                                       static_cast<double>(std::numeric_limits<int>::max()))));

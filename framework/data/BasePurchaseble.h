@@ -3,9 +3,11 @@
 // BasePurchasebleComponent (a scene component), with the same fields and rules.
 //
 // Sections:
-//   1. detail::PurchasableBase<TTypeBase> (everything the twins share)
-//   2. BasePurchasebleScriptable
-//   3. BasePurchasebleComponent
+//   1. detail::PurchasableLevelRecord (the level record's JSON operations)
+//   2. detail::PurchasableTypeBase<TTypeBase> (the item-type base's JSON, sealed empty)
+//   3. detail::PurchasableBase<TTypeBase> (everything the twins share)
+//   4. BasePurchasebleScriptable
+//   5. BasePurchasebleComponent
 //
 // Prices come from a growth function of the level (CALCULATED) or from a list of preset
 // prices (PRESET_VALUES), which then also fixes the maximum level: the price of level index
@@ -13,10 +15,18 @@
 //
 // Saved record: {"level":3}. Nothing here saves by itself; the owner decides when.
 //
-// The record belongs to whoever reaches the purchasable as a purchasable (an entity module, an
-// upgrade module, the game's own upgrade record). A type database saves its items through the
-// item-type base's form, which for a purchasable is an empty object: the database neither
-// saves nor restores a level.
+// A purchasable has two JSON forms, each with operations of its own:
+//   - the level record, {"level":n}: SerializeJSON and DeserializeJSON of the purchasable's
+//     own class, and of the IJsonSerializable that entity modules and stat upgrades are saved
+//     through (PurchasableLevelRecord, below);
+//   - the item-type form of BaseScriptableType and BaseComponentType, which for a purchasable
+//     is always the empty object and restores nothing. Whoever reaches a purchasable as a plain
+//     item type (a type database does) neither reads nor writes its level.
+// The two forms are separate operations of the same names in sibling bases, so neither
+// replaces the other; the caller's view decides which one runs. The item-type form is sealed
+// (final): a subclass that tried to override the level record by name would override the
+// item-type form too, and fails to compile instead. A subclass that keeps its level elsewhere
+// overrides `level` (the hole skins do); the record follows it.
 //
 // Main thread only.
 
@@ -33,15 +43,44 @@
 #include "framework/data/Currency.h"
 #include "framework/data/GrowthFunction.h"
 #include "framework/data/IPurchasable.h"
+#include "framework/persistence/IJsonSerializable.h"
 
 namespace Tavik::Core {
 
 namespace detail {
 
-// ---- 1. PurchasableBase -----------------------------------------------------------------
+// ---- 1. PurchasableLevelRecord ----------------------------------------------------------
+
+// The level record. IJsonSerializable is a virtual base here, shared with the other interfaces
+// a purchasable may be saved through (IEntityModule, IStatUpgrade), so all of them reach these
+// operations.
+class PurchasableLevelRecord : public virtual IJsonSerializable {
+public:
+    // {"level": level}.
+    engine::JsonNode SerializeJSON() override;
+    // Takes a "level" number when there is one; no event and no clamping. A number that is no
+    // whole number or lies outside the int range (a damaged save) gives its whole part,
+    // saturated; anything else leaves the level as it is.
+    void DeserializeJSON(const engine::JsonNode& data) override;
+
+    virtual int level() const = 0;
+    virtual void level(int value) = 0;
+};
+
+// ---- 2. PurchasableTypeBase -------------------------------------------------------------
+
+// The item-type base with its JSON operations sealed as the empty form.
+template <class TTypeBase>
+class PurchasableTypeBase : public TTypeBase {
+public:
+    engine::JsonNode SerializeJSON() final { return engine::JsonNode::object(); }
+    void DeserializeJSON(const engine::JsonNode&) final {}
+};
+
+// ---- 3. PurchasableBase -----------------------------------------------------------------
 
 template <class TTypeBase>
-class PurchasableBase : public TTypeBase, public virtual IPurchasable {
+class PurchasableBase : public PurchasableTypeBase<TTypeBase>, public PurchasableLevelRecord, public virtual IPurchasable {
 public:
     enum class CalculationMode : std::int32_t { CALCULATED = 0, PRESET_VALUES = 1 };
     friend std::span<const engine::EnumEntry> EnumNamesOf(CalculationMode) {
@@ -79,8 +118,8 @@ public:
     // The currency id names something (neither empty nor "NONE").
     virtual bool CheckCurrency() const;
     virtual bool hasPresetValue() const { return costMode == CalculationMode::PRESET_VALUES; }
-    virtual int level() const { return _level; }
-    virtual void level(int value) { _level = value; }
+    int level() const override { return _level; }
+    void level(int value) override { _level = value; }
     // Pays from the local player and levels up when the player can afford the price and the
     // item is not at its maximum; otherwise nothing happens. The level subscribers run before
     // the money is taken. A price curve that cannot be evaluated (an input missing) refuses the
@@ -97,9 +136,9 @@ public:
     // a player exists, and while the price curve cannot be evaluated.
     virtual bool canAffordPurchasebleItem() const;
 
-    engine::JsonNode SerializeJSON() override;
-    // Takes a "level" number when there is one; no event and no clamping.
-    void DeserializeJSON(const engine::JsonNode& data) override;
+    // Reached through this class (or any below it), the JSON operations are the level record's.
+    using PurchasableLevelRecord::DeserializeJSON;
+    using PurchasableLevelRecord::SerializeJSON;
 
     // Price texts for designers: "xxx" while the currency names no currency.
     std::string unlockPrice() const { return PriceText(0); }
@@ -125,7 +164,7 @@ extern template class PurchasableBase<BaseComponentType>;
 
 }  // namespace detail
 
-// ---- 2. BasePurchasebleScriptable -------------------------------------------------------
+// ---- 4. BasePurchasebleScriptable -------------------------------------------------------
 
 class BasePurchasebleScriptable : public detail::PurchasableBase<BaseScriptableType> {
 public:
@@ -133,7 +172,7 @@ public:
     virtual void ResetLevel(bool callLevelChanged = false);
 };
 
-// ---- 3. BasePurchasebleComponent --------------------------------------------------------
+// ---- 5. BasePurchasebleComponent --------------------------------------------------------
 
 class BasePurchasebleComponent : public detail::PurchasableBase<BaseComponentType> {
 public:

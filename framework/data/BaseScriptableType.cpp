@@ -1,9 +1,10 @@
 #include "framework/data/BaseScriptableType.h"
 
 #include "engine/types/Types.h"
+#include "framework/persistence/IJsonSerializable.h"
 
 ENGINE_REGISTER(Tavik::Core::IJsonSerializable);
-ENGINE_REGISTER(Tavik::Core::BaseScriptableType, engine::DataAsset, Tavik::Core::IJsonSerializable);
+ENGINE_REGISTER(Tavik::Core::BaseScriptableType, engine::DataAsset);
 
 namespace Tavik::Core {
 

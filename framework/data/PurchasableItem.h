@@ -1,6 +1,7 @@
 #pragma once
 // The plain purchasables: an asset form, a component form (the base of the hole skins) and
-// the entity-module form saved inside its entity's record under "purchasable".
+// the entity-module form saved inside its entity's record under "purchasable" (its module
+// interface reaches the level record; as a plain component type it saves nothing).
 
 #include <memory>
 #include <string>
@@ -24,10 +25,6 @@ public:
     Tavik::Core::Entity* owner() override { return _owner.Get(); }
     std::string saveKey() override { return "purchasable"; }
     void Initialize(Tavik::Core::Entity* entity) override;
-
-    // The level record, whichever base it is reached through.
-    engine::JsonNode SerializeJSON() override { return PurchasableItemComponent::SerializeJSON(); }
-    void DeserializeJSON(const engine::JsonNode& data) override { PurchasableItemComponent::DeserializeJSON(data); }
 
 private:
     engine::Ref<Tavik::Core::Entity> _owner;

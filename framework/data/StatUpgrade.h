@@ -22,7 +22,9 @@
 
 // ---- 1. IStatUpgrade --------------------------------------------------------------------
 
-class IStatUpgrade : public virtual IPurchasable, public Tavik::Core::IJsonSerializable {
+// Saved through its IJsonSerializable (a virtual base, the one the purchasable's level record
+// implements): a stat upgrade module writes the upgrade's level record under the stat id.
+class IStatUpgrade : public virtual IPurchasable, public virtual Tavik::Core::IJsonSerializable {
 public:
     virtual Stat* stat() const = 0;
     virtual StatCollection& stats() = 0;
@@ -49,10 +51,6 @@ public:
     // affect is 0; it raises its change event once, also when nothing changed. Without a
     // stat the collection is left empty and the data error is logged.
     virtual void RefreshStats();
-
-    // The level record, whichever base it is reached through.
-    engine::JsonNode SerializeJSON() override { return TPurchasableBase::SerializeJSON(); }
-    void DeserializeJSON(const engine::JsonNode& data) override { TPurchasableBase::DeserializeJSON(data); }
 
 protected:
     bool AffectDecoration(std::string& prefix, std::string& suffix) const override;

@@ -9,7 +9,8 @@
 
 #include "engine/core/Ref.h"
 #include "engine/serialization/Json.h"
-#include "framework/data/IPurchasable.h"
+#include "framework/data/BaseComponentType.h"
+#include "framework/data/BaseScriptableType.h"
 
 namespace Tavik::Core::detail {
 
@@ -28,18 +29,12 @@ T* FindItemByType(const std::vector<engine::Ref<T>>& list, std::string_view id) 
     return nullptr;
 }
 
-// A database keeps an item's state through the item-type base's JSON form. A purchasable's
-// level record is its own form, reached as a purchasable by its owner (an entity, an upgrade
-// module, the game's upgrade record); for the database a purchasable's form is an empty object
-// and it restores nothing into it.
+// A database keeps an item's state through the item-type base's JSON operations, whatever
+// the item's own class adds: a purchasable's level record is its own form, reached as a
+// purchasable by its owner (an entity, an upgrade module, the game's upgrade record), and as a
+// plain item type a purchasable writes an empty object and restores nothing.
 template <class T>
-bool KeepsItemTypeState(const T& item) {
-    if constexpr (std::is_base_of_v<IPurchasable, T>) {
-        return false;
-    } else {
-        return dynamic_cast<const IPurchasable*>(&item) == nullptr;
-    }
-}
+using ItemTypeBaseOf = std::conditional_t<std::is_base_of_v<BaseScriptableType, T>, BaseScriptableType, BaseComponentType>;
 
 // One member per item id with the item's JSON; a later item with the same id replaces the
 // earlier member.
@@ -48,7 +43,7 @@ engine::JsonNode SerializeItems(const std::vector<engine::Ref<T>>& list) {
     engine::JsonNode data = engine::JsonNode::object();
     for (const engine::Ref<T>& entry : list) {
         if (T* item = entry.Get()) {
-            data[item->type] = KeepsItemTypeState(*item) ? item->SerializeJSON() : engine::JsonNode::object();
+            data[item->type] = static_cast<ItemTypeBaseOf<T>&>(*item).SerializeJSON();
         }
     }
     return data;
@@ -59,7 +54,7 @@ template <class T>
 void DeserializeItems(const std::vector<engine::Ref<T>>& list, const engine::JsonNode& data) {
     if (!data.is_object()) return;
     for (const auto& [id, value] : data.items()) {
-        if (T* item = FindItemByType(list, id); item && KeepsItemTypeState(*item)) item->DeserializeJSON(value);
+        if (T* item = FindItemByType(list, id)) static_cast<ItemTypeBaseOf<T>&>(*item).DeserializeJSON(value);
     }
 }
 

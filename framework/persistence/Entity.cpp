@@ -10,7 +10,7 @@
 #include "engine/serialization/Json.h"
 #include "framework/persistence/Database.h"
 
-ENGINE_REGISTER(Tavik::Core::Entity, Tavik::Core::BaseComponentType);
+ENGINE_REGISTER(Tavik::Core::Entity, Tavik::Core::BaseComponentType, Tavik::Core::IJsonSerializable);
 
 namespace Tavik::Core {
 

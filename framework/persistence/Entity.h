@@ -27,10 +27,11 @@
 #include "engine/types/Types.h"
 #include "framework/data/BaseComponentType.h"
 #include "framework/persistence/IEntityModule.h"
+#include "framework/persistence/IJsonSerializable.h"
 
 namespace Tavik::Core {
 
-class Entity : public BaseComponentType {
+class Entity : public BaseComponentType, public IJsonSerializable {
 public:
     // One registered module. Modules that are engine objects (components) are also held
     // weakly, so a destroyed module is skipped instead of touched.

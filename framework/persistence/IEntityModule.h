@@ -1,6 +1,7 @@
 #pragma once
 // IEntityModule: a saveable part of an entity. Its JSON is stored in the owner's record
-// under its saveKey; save keys differ within one entity.
+// under its saveKey; save keys differ within one entity. IJsonSerializable is a virtual base,
+// so a module that is also a purchasable shares it with the purchasable's level record.
 
 #include <string>
 
@@ -10,7 +11,7 @@ namespace Tavik::Core {
 
 class Entity;
 
-class IEntityModule : public IJsonSerializable {
+class IEntityModule : public virtual IJsonSerializable {
 public:
     // The entity it was registered with; null before registration.
     virtual Entity* owner() = 0;

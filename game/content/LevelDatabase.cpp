@@ -12,7 +12,8 @@
 
 using TavikRemoteConfig::ABTestManager;
 
-ENGINE_REGISTER(LevelDatabase, engine::Component);
+ENGINE_REGISTER(IGenericObjectProvider);
+ENGINE_REGISTER(LevelDatabase, engine::Component, IGenericObjectProvider);
 
 using Tavik::Core::Database;
 
@@ -87,6 +88,8 @@ void LevelDatabase::HideLevels() {
             ABEasyLevels->GetChild(i)->sceneObject()->SetActive(false);
     }
 }
+
+IGenericObjectProvider* IGenericObjectProvider::current() { return LevelDatabase::instance(); }
 
 GenericObjectGroup* LevelDatabase::GetSet(int i) {
     if (i < 0 || i >= static_cast<int>(list.size()) || !list[i]) return nullptr;

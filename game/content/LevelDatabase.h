@@ -13,8 +13,9 @@
 #include "engine/scene/Transform.h"
 #include "framework/data/BaseComponentTypeDatabase.h"
 #include "game/content/Level.h"
+#include "game/play/IGenericObjectProvider.h"
 
-class LevelDatabase : public Tavik::Core::BaseComponentTypeDatabase<LevelDatabase, Level> {
+class LevelDatabase : public Tavik::Core::BaseComponentTypeDatabase<LevelDatabase, Level>, public IGenericObjectProvider {
 public:
     // The parent of the easy alternatives, which live outside the list.
     engine::Ref<engine::Transform> ABEasyLevels;
@@ -30,9 +31,9 @@ public:
 
     void HideLevels();
 
-    // The object-set provider view of the levels (no caller in the game).
-    int GetSetCount() const { return static_cast<int>(list.size()); }
-    GenericObjectGroup* GetSet(int i);
+    // As the object-set provider: one set per level, its editor-laid objectGroup.
+    int GetSetCount() const override { return static_cast<int>(list.size()); }
+    GenericObjectGroup* GetSet(int i) override;
 
     void Fields(engine::FieldVisitor& v) override;
 

@@ -14,6 +14,7 @@
 #include "game/play/PlayerCharacter.h"
 #include "game/screens/ScreenMapGraph.h"
 #include "game/core/SoundManager.h"
+#include "game/meta/HoleSkin.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsManager.h"
 
@@ -25,10 +26,21 @@ std::string UILevelCompleteScreen::WholeAmount(double value) {
     return engine::ToString(engine::NumberValue::Of(value), "n0", engine::Culture::Invariant());
 }
 
+std::string UILevelCompleteScreen::PercentText(float progress) {
+    return std::to_string(static_cast<int>(engine::Mathf::Round(engine::Mathf::Clamp01(progress) * 100.0f))) + "%";
+}
+
 namespace {
 
 // Halves to even, in single precision, as the screen's amounts are computed.
 double RoundedProduct(float a, float b) { return static_cast<double>(engine::Mathf::Round(a * b)); }
+
+// The share of a skin's required plays that `plays` reaches, 0..1. A skin that needs no plays
+// is complete (a damaged saved count may lie below a requirement of 0).
+float UnlockProgress(double plays, int required) {
+    if (required <= 0) return 1.0f;
+    return engine::Mathf::Clamp01(static_cast<float>(plays / required));
+}
 
 }  // namespace
 
@@ -42,11 +54,16 @@ void UILevelCompleteScreen::OnCreate() {
 void UILevelCompleteScreen::Show(FinishState finishState) {
     UIBaseScreen::Show();
     state = finishState;
+    if (confetti) {
+        confetti->sceneObject()->SetActive(true);
+        confetti->Play();
+    }
     EnableButtons(true);
     if (failSetup) failSetup->SetActive(false);
     if (winSetup) winSetup->SetActive(false);
     if (state == FinishState::WIN) {
         if (winSetup) winSetup->SetActive(true);
+        if (coinsPE) coinsPE->Play();
         gemsEarned = 1.0f;
         engine::Ref<engine::UIText> label = winGems;
         const float gems = gemsEarned;
@@ -65,11 +82,37 @@ void UILevelCompleteScreen::Show(FinishState finishState) {
     SoundManager::PlaySound("complete");
 }
 
-// The skin shop's unlock order is not part of the game yet: with no next skin to unlock, the
-// box is hidden and no play counts change.
 void UILevelCompleteScreen::ProcessSkinUnlock() {
-    if (unlockSkinBox) unlockSkinBox->SetActive(HoleSkin::nextUnlock() != nullptr);
-    if (HoleSkin* unlocked = HoleSkin::CountFinishedRound()) skinQueued = unlocked;
+    HoleSkin* next = HoleSkin::nextUnlock();
+    skinShown_ = next;
+    if (unlockSkinBox) unlockSkinBox->SetActive(next != nullptr);
+    if (!next) return;
+    // Counted wide: a damaged saved count at the int limit still gains its play.
+    const double plays = next->numPlays();
+    const float previous = UnlockProgress(plays, next->numPlaysRequired);
+    const float current = UnlockProgress(plays + 1.0, next->numPlaysRequired);
+    const bool newUnlock = current >= 1.0f;
+    HoleSkin::CountFinishedRound();
+
+    ShowSkinProgress(previous);
+    if (skinTitle) skinTitle->text = newUnlock ? "Unlocked" : "Unlock";
+    if (skinIcon) skinIcon->sprite = next->icon;
+    if (skinIconSilhouette) skinIconSilhouette->sprite = next->icon;
+    engine::Ref<UILevelCompleteScreen> self(this);
+    engine::Ref<HoleSkin> skin(next);
+    Tavik::Core::SimpleAnimation::AnimateLinear(
+        1.0f,
+        [self, previous, current](float t) {
+            if (self) self->ShowSkinProgress(previous + (current - previous) * engine::Mathf::Clamp01(t));
+        },
+        [skin, newUnlock] {
+            if (newUnlock && skin) skinQueued = skin;
+        });
+}
+
+void UILevelCompleteScreen::ShowSkinProgress(float progress) {
+    if (skinIconSilhouette) skinIconSilhouette->SetFillAmount(1.0f - progress);
+    if (skinUnlockPercent) skinUnlockPercent->text = PercentText(progress);
 }
 
 void UILevelCompleteScreen::OnFrame() {
@@ -151,7 +194,13 @@ void UILevelCompleteScreen::Fields(engine::FieldVisitor& v) {
     v("winGems", winGems);
     v("winBonusIncome", winBonusIncome);
     v("winMoneySlider", winMoneySlider);
+    v("confetti", confetti);
+    v("coinsPE", coinsPE);
     v("unlockSkinBox", unlockSkinBox);
+    v("skinTitle", skinTitle);
+    v("skinUnlockPercent", skinUnlockPercent);
+    v("skinIcon", skinIcon);
+    v("skinIconSilhouette", skinIconSilhouette);
     v("moneyEarned", moneyEarned);
     v("gemsEarned", gemsEarned);
     v("state", state);

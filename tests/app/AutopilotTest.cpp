@@ -91,6 +91,16 @@ TEST(AutopilotTest, FiveRoundsPlayThemselvesAndWinAtLeastOne) {
     for (const std::string& line : run.rounds) wins += line.find(", WIN, ") != std::string::npos;
     EXPECT_GE(wins, 1) << run.out;
     EXPECT_NE(run.out.find("autopilot: 5 rounds"), std::string::npos);
+    // Every round counts for the skins: lava needs 2 rounds, galaxy 3, candy 5, and the line
+    // of the round that reaches one says so.
+    const char* unlocked[] = {nullptr, "lava", "galaxy", nullptr, "candy"};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const std::string& line = run.rounds[i];
+        if (unlocked[i])
+            EXPECT_NE(line.find(std::string(", unlocked skin ") + unlocked[i] + ", bought "), std::string::npos) << line;
+        else
+            EXPECT_EQ(line.find("unlocked skin"), std::string::npos) << line;
+    }
 }
 
 TEST(AutopilotTest, ASavedProgressWithEverySkinOnSalePlaysOnThroughTheShop) {

@@ -10,8 +10,11 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/log/Debug.h"
+#include "framework/data/BaseComponentTypeDatabase.h"
 #include "framework/data/BaseScriptableTypeDatabase.h"
 #include "framework/data/CurrencyDatabase.h"
+#include "framework/data/StatUpgrade.h"
+#include "framework/data/Upgrade.h"
 #include "framework/persistence/Entity.h"
 #include "world/characters/BasePlayerCharacter.h"
 #include "tests/support/EngineFixture.h"
@@ -174,6 +177,7 @@ TEST_F(PurchasableTest, ACurveThatCannotPriceTheLevelRefusesTheSale) {
 }
 
 struct ShopDatabase : Tavik::Core::BaseScriptableTypeDatabase<ShopDatabase, PurchasableItemScriptable> {};
+struct RackDatabase : Tavik::Core::BaseComponentTypeDatabase<RackDatabase, PurchasableItemComponent> {};
 
 TEST_F(PurchasableTest, ATypeDatabaseNeitherSavesNorRestoresALevel) {
     auto* shop = engine::SceneObject::Create("ShopDatabase")->AddComponent<ShopDatabase>();
@@ -187,6 +191,60 @@ TEST_F(PurchasableTest, ATypeDatabaseNeitherSavesNorRestoresALevel) {
     EXPECT_EQ(item->level(), 3);
     // Reached as a purchasable, the item still gives and takes its level record.
     EXPECT_EQ(item->SerializeJSON().dump(), R"({"level":3})");
+
+    // The saved text of both database families keeps an empty object per purchasable.
+    auto* rack = engine::SceneObject::Create("RackDatabase")->AddComponent<RackDatabase>();
+    PurchasableItemComponent* rim = MakeComponent();
+    rim->type = "rim";
+    rim->level(4);
+    rack->list.emplace_back(rim);
+    shop->Save();
+    rack->Save();
+    engine::PreferenceStore& prefs = engine::PreferenceStore::Current();
+    EXPECT_EQ(prefs.GetString("ShopDatabase.data"), R"({"speed":{}})");
+    EXPECT_EQ(prefs.GetString("RackDatabase.data"), R"({"rim":{}})");
+    prefs.SetString("RackDatabase.data", R"({"rim":{"level":9}})");
+    rack->Load();
+    EXPECT_EQ(rim->level(), 4);
+}
+
+// Whoever holds a purchasable as a plain item type (a type database does, and so may any
+// other caller of the type base) sees the empty form: no level is written or restored. Held as
+// a purchasable, or through the interface its owner saves it by, it gives and takes its level.
+TEST_F(PurchasableTest, AsAPlainItemTypeAPurchasableReadsAndWritesNoLevel) {
+    using Tavik::Core::BaseComponentType;
+    using Tavik::Core::BaseScriptableType;
+    using Tavik::Core::IJsonSerializable;
+    auto check = [](auto& item, auto& asItemType, IJsonSerializable* savedThrough, const char* what) {
+        SCOPED_TRACE(what);
+        item.level(3);
+        EXPECT_EQ(asItemType.SerializeJSON().dump(), "{}");
+        asItemType.DeserializeJSON(JsonNode::parse(R"({"level":7})"));
+        EXPECT_EQ(item.level(), 3);
+
+        EXPECT_EQ(item.SerializeJSON().dump(), R"({"level":3})");
+        item.DeserializeJSON(JsonNode::parse(R"({"level":5})"));
+        EXPECT_EQ(item.level(), 5);
+        if (!savedThrough) return;
+        EXPECT_EQ(savedThrough->SerializeJSON().dump(), R"({"level":5})");
+        savedThrough->DeserializeJSON(JsonNode::parse(R"({"level":6})"));
+        EXPECT_EQ(item.level(), 6);
+    };
+    PurchasableItemScriptable asset;
+    check(asset, static_cast<BaseScriptableType&>(asset), nullptr, "asset");
+    PurchasableItemComponent* component = MakeComponent();
+    check(*component, static_cast<BaseComponentType&>(*component), nullptr, "component");
+    Upgrade upgrade;
+    check(upgrade, static_cast<BaseScriptableType&>(upgrade), nullptr, "upgrade");
+    StatUpgradeScriptable statAsset;
+    check(statAsset, static_cast<BaseScriptableType&>(statAsset), static_cast<IStatUpgrade*>(&statAsset),
+          "stat upgrade asset");
+    auto* statComponent = engine::SceneObject::Create("Stat")->AddComponent<StatUpgradeComponent>();
+    check(*statComponent, static_cast<BaseComponentType&>(*statComponent), static_cast<IStatUpgrade*>(statComponent),
+          "stat upgrade component");
+    auto* module = engine::SceneObject::Create("Module")->AddComponent<PurchasableEntityModule>();
+    check(*module, static_cast<BaseComponentType&>(*module), static_cast<Tavik::Core::IEntityModule*>(module),
+          "entity module");
 }
 
 TEST_F(PurchasableTest, WithoutALocalPlayerNothingIsAffordable) {

@@ -1,6 +1,6 @@
 // LevelDatabase and Level: which level is current for every saved index (cycling, a negative
-// index, the most negative one), the easy alternative, advancing, hiding, the colours a level
-// gives its materials, and the theme texts.
+// index, the most negative one), the easy alternative, advancing, the object sets it provides,
+// hiding, the colours a level gives its materials, and the theme texts.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "engine/render/Material.h"
+#include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/storage/PreferenceStore.h"
 #include "game/content/Level.h"
 #include "game/content/LevelDatabase.h"
 #include "game/content/ShapeMesh.h"
+#include "game/play/IGenericObjectProvider.h"
 #include "services/ABTestManager.h"
 #include "tests/support/EngineFixture.h"
 
@@ -103,6 +105,17 @@ TEST_F(LevelDatabaseTest, AdvancingSavesTheNextIndex) {
     LevelDatabase::AdvanceCurrentLevel();
     EXPECT_EQ(LevelDatabase::currentLevelIndex(), 5);
     EXPECT_EQ(engine::PreferenceStore::Current().GetString("level.index"), "5");
+}
+
+TEST_F(LevelDatabaseTest, TheDatabaseIsTheCurrentObjectSetProviderWithOneSetPerLevel) {
+    IGenericObjectProvider* provider = IGenericObjectProvider::current();
+    ASSERT_EQ(provider, static_cast<IGenericObjectProvider*>(database));
+    EXPECT_EQ(provider->GetSetCount(), 5);
+    EXPECT_EQ(provider->GetSet(2), &database->list[2]->objectGroup);
+    EXPECT_EQ(provider->GetSet(5), nullptr);
+    EXPECT_EQ(provider->GetSet(-1), nullptr);
+    engine::DestroyImmediate(database->list[3]->sceneObject());
+    EXPECT_EQ(provider->GetSet(3), nullptr);
 }
 
 TEST_F(LevelDatabaseTest, HidingDeactivatesEveryLevelAndEnvironment) {
