@@ -83,7 +83,7 @@ TEST_F(BaseCharacterTest, FlagsCreateTheirModulesInTheCreationOrderWithHealthLas
 }
 
 TEST_F(BaseCharacterTest, AClearFlagLeavesAModulePlacedInTheSceneUnregisteredAndUnloaded) {
-    Prefs().SetString("npc.saveData", R"({"skills":{"slot0":"fireball"}})");
+    Prefs().SetString("npc.saveData", R"({"skills":{"list":[{"skill":"fireball","slot":0}]}})");
     engine::SceneObject* object = engine::SceneObject::Create("npc");
     auto* placed = object->AddComponent<EntitySkillCollection>();
     auto* character = Make<GameCharacter>(
@@ -95,7 +95,7 @@ TEST_F(BaseCharacterTest, AClearFlagLeavesAModulePlacedInTheSceneUnregisteredAnd
         object);
     EXPECT_EQ(placed->owner(), nullptr);
     EXPECT_EQ(character->modules().size(), 1u);
-    EXPECT_EQ(placed->SerializeJSON(), engine::JsonNode::object());  // nothing loaded into it
+    EXPECT_EQ(placed->SerializeJSON(), engine::JsonNode::parse(R"({"list":[]})"));  // nothing loaded into it
 }
 
 TEST_F(BaseCharacterTest, AllFlagsClearGiveBaseHealthAndThePlainSpeed) {

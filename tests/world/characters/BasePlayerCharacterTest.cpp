@@ -20,6 +20,7 @@
 #include "world/items/CharacterEquipment.h"
 #include "world/items/EntityItemInventory.h"
 #include "world/items/EntitySkillCollection.h"
+#include "world/items/SkillDatabase.h"
 
 namespace worldtest {
 namespace {
@@ -120,7 +121,10 @@ void FillEveryModule(BasePlayerCharacter& player) {
     player.itemInventory->DeserializeJSON(
         engine::JsonNode::parse(R"({"slots":[{"slot":0,"item":"sword"}]})"));
     player.equipment->DeserializeJSON(engine::JsonNode::parse(R"({"hand":"sword"})"));
-    player.skills->DeserializeJSON(engine::JsonNode::parse(R"({"0":"dash"})"));
+    static Skill dash;
+    dash.type = "dash";
+    engine::SceneObject::Create("SkillDatabase")->AddComponent<Tavik::Components::SkillDatabase>()->list = {&dash};
+    player.skills->DeserializeJSON(engine::JsonNode::parse(R"({"list":[{"skill":"dash","slot":0}]})"));
     player.cosmetics->DeserializeJSON(engine::JsonNode::parse(R"([{"cosmetic":"hat","isActive":true}])"));
     player.Save();
 }
@@ -148,6 +152,7 @@ TEST_F(BasePlayerCharacterTest, EverySavingModuleIsSavedInCreationOrderAndLoaded
     EXPECT_EQ(again->resourceInventory->GetAmount(ResourceReference("wood")), 7);
     EXPECT_EQ(again->levelXP->xp, 15);
     EXPECT_TRUE(again->cosmetics->GetCosmetic("hat")->isActive);
+    EXPECT_EQ(again->skills->GetSkill("dash")->type, "dash");
     EXPECT_EQ(engine::JsonNode::parse(Prefs().GetString("hole.saveData")), record);
     again->Save();
     EXPECT_EQ(Prefs().GetString("hole.saveData"), saved);
