@@ -13,7 +13,7 @@
 #include "engine/scene/Transform.h"
 #include "framework/data/BaseComponentTypeDatabase.h"
 #include "game/content/Level.h"
-#include "game/play/IGenericObjectProvider.h"
+#include "game/content/IGenericObjectProvider.h"
 
 class LevelDatabase : public Tavik::Core::BaseComponentTypeDatabase<LevelDatabase, Level>, public IGenericObjectProvider {
 public:

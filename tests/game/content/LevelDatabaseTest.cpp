@@ -15,7 +15,7 @@
 #include "game/content/Level.h"
 #include "game/content/LevelDatabase.h"
 #include "game/content/ShapeMesh.h"
-#include "game/play/IGenericObjectProvider.h"
+#include "game/content/IGenericObjectProvider.h"
 #include "services/ABTestManager.h"
 #include "tests/support/EngineFixture.h"
 
