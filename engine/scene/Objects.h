@@ -90,7 +90,9 @@ std::unique_ptr<T> Instantiate(const T& asset) {
     }
     T& source = const_cast<T&>(asset);
     CopyFields([&](FieldVisitor& v) { copy->Fields(v); }, [&](FieldVisitor& v) { source.Fields(v); }, {});
-    copy->name = asset.name + "(Clone)";
+    // Through Object: an asset class may hide `name` with a field of its own (a display name),
+    // which must keep the copied value.
+    static_cast<Object&>(*copy).name = static_cast<const Object&>(asset).name + "(Clone)";
     return copy;
 }
 

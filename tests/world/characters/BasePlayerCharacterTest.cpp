@@ -20,6 +20,8 @@
 #include "world/items/CharacterEquipment.h"
 #include "world/items/EntityItemInventory.h"
 #include "world/items/EntitySkillCollection.h"
+#include "world/items/ItemDatabase.h"
+#include "world/items/Weapon.h"
 
 namespace worldtest {
 namespace {
@@ -112,20 +114,33 @@ TEST_F(BasePlayerCharacterTest, TheStartRunsTheQueueEvenWithoutAnAnimation) {
 
 // ---- Saving -----------------------------------------------------------------------------
 
+// The item database of the saving tests: an apple to carry and a sword to wear.
+struct SavedItems {
+    SavedItems() {
+        apple->type = "apple";
+        sword->type = "sword";
+        auto* database = engine::SceneObject::Create("ItemDatabase")->AddComponent<Tavik::ItemSystem::ItemDatabase>();
+        database->list.emplace_back(apple.get());
+        database->list.emplace_back(sword.get());
+    }
+    std::unique_ptr<GameItem> apple = std::make_unique<GameItem>();
+    std::unique_ptr<Tavik::ItemSystem::Weapon> sword = std::make_unique<Tavik::ItemSystem::Weapon>();
+};
+
 // Gives each saving module something to save.
 void FillEveryModule(BasePlayerCharacter& player) {
     player.currencies->Get("money")->Set(1250);
     player.resourceInventory->AddAmount(ResourceReference("wood"), 7);
     player.levelXP->SetXP(15);
-    player.itemInventory->DeserializeJSON(
-        engine::JsonNode::parse(R"({"slots":[{"slot":0,"item":"sword"}]})"));
-    player.equipment->DeserializeJSON(engine::JsonNode::parse(R"({"hand":"sword"})"));
+    player.itemInventory->AddItem(Tavik::ItemSystem::ItemDatabase::CreateInstance("apple"), 3);
+    player.equipment->EquipItem("weapon", std::string_view("sword"));
     player.skills->DeserializeJSON(engine::JsonNode::parse(R"({"0":"dash"})"));
     player.cosmetics->DeserializeJSON(engine::JsonNode::parse(R"([{"cosmetic":"hat","isActive":true}])"));
     player.Save();
 }
 
 TEST_F(BasePlayerCharacterTest, EverySavingModuleIsSavedInCreationOrderAndLoadedWhole) {
+    SavedItems items;
     auto withHat = [](BasePlayerCharacter& p) {
         p.cosmetics = p.sceneObject()->AddComponent<CharacterCosmetics>();
         CharacterCosmetics::Cosmetic slot;
@@ -148,6 +163,9 @@ TEST_F(BasePlayerCharacterTest, EverySavingModuleIsSavedInCreationOrderAndLoaded
     EXPECT_EQ(again->resourceInventory->GetAmount(ResourceReference("wood")), 7);
     EXPECT_EQ(again->levelXP->xp, 15);
     EXPECT_TRUE(again->cosmetics->GetCosmetic("hat")->isActive);
+    ASSERT_NE(again->itemInventory->GetItem(3), nullptr);
+    EXPECT_EQ(again->itemInventory->GetItem(3)->type, "apple");
+    EXPECT_TRUE(again->equipment->hasWeaponEquipped());
     EXPECT_EQ(engine::JsonNode::parse(Prefs().GetString("hole.saveData")), record);
     again->Save();
     EXPECT_EQ(Prefs().GetString("hole.saveData"), saved);
