@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "engine/log/Debug.h"
 #include "engine/scene/Objects.h"
@@ -14,6 +15,7 @@
 #include "world/characters/jobs/MoveToObjectJob.h"
 #include "world/characters/jobs/WaitJob.h"
 #include "world/items/CharacterEquipment.h"
+#include "world/items/Weapon.h"
 
 ENGINE_REGISTER(Tavik::Core::BaseEnemyCharacter, Tavik::Core::BaseAICharacter);
 
@@ -23,12 +25,19 @@ namespace {
 constexpr const char* kDeathClip = "Death";
 
 // ---- The worn weapon ----------------------------------------------------------------------
-// The enemy reaches its weapon only through these three: whether one is worn, its reach, and
-// its attack, which hands control back when it is over. Equipment in this build carries no
-// weapon yet, so an enemy finds none and keeps waiting.
-bool HasWeapon(const CharacterEquipment*) { return false; }
-float WeaponReach(const CharacterEquipment*) { return 0.0f; }
-bool Attack(CharacterEquipment*, BaseHealthEntity*, std::function<void()>) { return false; }
+// Read afresh at every step: a weapon can be taken off between two of them.
+bool HasWeapon(const CharacterEquipment* gear) { return gear && gear->hasWeaponEquipped(); }
+float WeaponReach(const CharacterEquipment* gear) {
+    const ItemSystem::Weapon* weapon = gear ? gear->currentWeapon() : nullptr;
+    return weapon ? weapon->attackDistance : 0.0f;
+}
+// The weapon's attack, which hands control back when it is over; false without a weapon.
+bool Attack(CharacterEquipment* gear, BaseHealthEntity* target, std::function<void()> returnControl) {
+    ItemSystem::Weapon* weapon = gear ? gear->currentWeapon() : nullptr;
+    if (!weapon) return false;
+    weapon->ExecuteAttack(target, std::move(returnControl), false);
+    return true;
+}
 }  // namespace
 
 BaseEnemyCharacter* BaseEnemyCharacter::FindNearest(engine::Vector3 point, bool isNotDead) {

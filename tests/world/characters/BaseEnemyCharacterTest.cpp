@@ -128,3 +128,44 @@ TEST_F(BaseEnemyCharacterTest, ADeadEnemyIsDestroyedWithOrWithoutItsDeathClip) {
 }
 
 }  // namespace
+
+#include "world/items/CharacterEquipment.h"
+#include "world/items/Weapon.h"
+
+namespace {
+
+// Waits, chases a player who walks away (repathing), hits, stops while the player is frozen,
+// chases again; a weapon taken off mid-chase sends it back to waiting.
+TEST_F(BaseEnemyCharacterTest, AnArmedEnemyChasesHitsAndWaitsWhileThePlayerIsFrozen) {
+    auto* player = MakePlayer({5, 0, 0});
+    EnemyCharacter* enemy = MakeEnemy("brute", {0, 0, 0});
+    auto weapon = std::make_unique<Tavik::ItemSystem::Weapon>();
+    weapon->damageTiming = Tavik::ItemSystem::Weapon::DamageTiming::INSTANT;
+    weapon->animationSequence = "";
+    weapon->delayAfterAttackFinished = 0.5f;
+    enemy->equipment->EquipItem("weapon", std::move(weapon));
+    Frames(2);
+    EXPECT_EQ(enemy->jobManager->CurrentJob()->GetName(), "Wait Job");  // 5 units: out of reach
+
+    player->transform()->SetPosition({2.5f, 0, 0});
+    Frames(1);
+    ASSERT_EQ(enemy->jobManager->CurrentJob()->GetName(), "Move To Object");
+    EXPECT_EQ(enemy->target.Get(), player);
+    // Arrived: no job while the attack runs, turned to face the player.
+    ASSERT_TRUE(engine.RunUntil([&] { return enemy->jobManager->CurrentJob() == nullptr; }, 40, 0.25f));
+    EXPECT_GT(enemy->transform()->forward().x, 0.9f);
+
+    player->SetFrozen(true);
+    Frames(4);  // control comes back, the target is frozen: waiting
+    EXPECT_EQ(enemy->jobManager->CurrentJob()->GetName(), "Wait Job");
+    EXPECT_FALSE(enemy->target);
+    player->SetFrozen(false);
+    Frames(1);
+    EXPECT_EQ(enemy->jobManager->CurrentJob()->GetName(), "Move To Object");
+
+    enemy->equipment->DequipItem("weapon");
+    player->transform()->SetPosition({2.9f, 0, 0});
+    ASSERT_TRUE(engine.RunUntil([&] { return enemy->jobManager->CurrentJob()->GetName() == "Wait Job"; }, 40, 0.25f));
+}
+
+}  // namespace
