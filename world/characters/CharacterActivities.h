@@ -1,9 +1,24 @@
 #pragma once
-// CharacterActivities: objects of a character switched on and off by an id, and its AI jobs.
-//
-// For now the module carries what the character chain needs of it: it can be created,
-// registered and found through its character's field. It saves nothing.
+// CharacterActivities: the objects of a character that are shown and hidden by activity id.
+// At its set-up it lists the CharacterActivity components among the character's active
+// children (the character's own object included), in hierarchy order; activities added later
+// are not seen. It saves nothing.
 
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Ref.h"
 #include "framework/persistence/EntityModule.h"
+#include "world/characters/CharacterActivity.h"
 
-class CharacterActivities : public Tavik::Core::EntityModule {};
+class CharacterActivities : public Tavik::Core::EntityModule {
+public:
+    // Empty until the module is set up.
+    std::vector<engine::Ref<CharacterActivity>> activities;
+
+    void Initialize(Tavik::Core::Entity* character) override;
+
+    // Begin or End on every listed activity whose id is exactly `id`.
+    void Begin(std::string_view id);
+    void End(std::string_view id);
+};
