@@ -135,7 +135,6 @@ void FillEveryModule(BasePlayerCharacter& player) {
     player.levelXP->SetXP(15);
     player.itemInventory->AddItem(Tavik::ItemSystem::ItemDatabase::CreateInstance("apple"), 3);
     player.equipment->EquipItem("weapon", std::string_view("sword"));
-    player.equipment->DeserializeJSON(engine::JsonNode::parse(R"({"hand":"sword"})"));
     static Skill dash;
     dash.type = "dash";
     engine::SceneObject::Create("SkillDatabase")->AddComponent<Tavik::Components::SkillDatabase>()->list = {&dash};
