@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/animation/Animator.h"
@@ -73,6 +75,16 @@ protected:
     }
 
     void Frames(int n, float dt = 0.25f) { engine.RunFrames(n, dt); }
+
+    // Makes the store kept in `file` the current one, written at the end of every frame as
+    // the game host does (for tests that kill a process and start again from the file).
+    static bool UseStoreFile(const std::filesystem::path& file) {
+        auto opened = engine::PreferenceStore::Open(file);
+        if (!opened.ok()) return false;
+        engine::PreferenceStore::SetCurrent(std::move(*opened));
+        engine::Engine::EndOfFrameHooks().Add([] { engine::PreferenceStore::Current().FlushFrame(); });
+        return true;
+    }
     static engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
 
     std::unique_ptr<Currency> money;
