@@ -27,31 +27,12 @@ using DialogType = CharacterDialog::DialogType;
 
 class CharacterDialogTest : public CharacterFixture {
 protected:
-    CharacterDialogTest() {
-        // Half-second "Show" and "Hide" clips whose ends call the bubble back.
-        bubbleController->AddState("Hidden");
-        bubbleController->AddClip("ShowClip", 0.5f).AddEvent(0.5f, "OnShowAnimationFinished");
-        bubbleController->AddClip("HideClip", 0.5f).AddEvent(0.5f, "OnHideAnimationFinished");
-        bubbleController->AddState("Show", "ShowClip");
-        bubbleController->AddState("Hide", "HideClip");
-        Frames(1);
-    }
+    CharacterDialogTest() { Frames(1); }
 
     // An NPC of `type` whose bubble has every widget (or none, when `widgets` is false).
     CharacterDialog* MakeNpc(const std::string& type, bool widgets = true) {
         engine::SceneObject* object = engine::SceneObject::Create(type);
-        engine::SceneObject* bubble = engine::SceneObject::Create("Bubble", object->transform());
-        auto* dialog = bubble->AddComponent<CharacterDialog>();
-        if (widgets) {
-            dialog->anim = bubble->AddComponent<engine::Animator>();
-            dialog->anim->runtimeAnimatorController = bubbleController.get();
-            dialog->dialogText = engine::SceneObject::Create("Text", bubble->transform())->AddComponent<engine::UIText>();
-            dialog->player = bubble->AddComponent<engine::TypewriterText>();
-            dialog->player->textLabel = dialog->dialogText;
-            dialog->speechQuip = engine::SceneObject::Create("Quip", bubble->transform());
-            for (const char* name : {"Dot1", "Dot2"})
-                dialog->dialogDots.emplace_back(engine::SceneObject::Create(name, bubble->transform()));
-        }
+        CharacterDialog* dialog = AddBubble(object, widgets);
         Make<GameCharacter>(type, [&](GameCharacter& npc) { npc.dialog = dialog; }, object);
         return dialog;
     }
@@ -64,8 +45,6 @@ protected:
     void RunUntil(float from, float seconds) {
         while (Now() - from < seconds - 1e-3f) Frames(1);
     }
-
-    std::unique_ptr<engine::AnimatorController> bubbleController = std::make_unique<engine::AnimatorController>();
 };
 
 // ---- One line at a time -----------------------------------------------------------------
@@ -140,11 +119,11 @@ TEST_F(CharacterDialogTest, ABubbleWithMissingWidgetsStillComesDown) {
         bool widgets;
         bool statesInMachine;
     };
+    const auto bare = std::make_unique<engine::AnimatorController>();
     for (const Case c : {Case{"no widgets", false, true}, Case{"a machine without the states", true, false}}) {
         SCOPED_TRACE(c.name);
-        if (!c.statesInMachine) bubbleController = std::make_unique<engine::AnimatorController>();
         CharacterDialog* npc = MakeNpc("npc", c.widgets);
-        if (!c.statesInMachine) npc->anim->runtimeAnimatorController = bubbleController.get();
+        if (!c.statesInMachine) npc->anim->runtimeAnimatorController = bare.get();
         const float start = Now();
         EXPECT_TRUE(npc->Say("Anyone?"));
         EXPECT_TRUE(npc->visible);

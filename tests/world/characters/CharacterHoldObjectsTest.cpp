@@ -20,15 +20,7 @@ protected:
     // IKHands at all.
     CharacterHoldObjects* MakeHolder(bool withHands = true) {
         engine::SceneObject* rig = MakeRig("Holder");
-        if (withHands) {
-            auto* points = rig->AddComponent<IKHandPositions>();
-            points->attachLeft = engine::SceneObject::Create("AttachL", rig->transform())->transform();
-            points->attachRight = engine::SceneObject::Create("AttachR", rig->transform())->transform();
-            points->attachLeft->SetLocalPosition({-1, 3, 0});
-            points->attachRight->SetLocalPosition({1, 3, 0});
-            hands = rig->AddComponent<IKHands>();
-            hands->handPositions = points;
-        }
+        if (withHands) hands = AddHands(rig);
         character = Make<GameCharacter>("npc", [](GameCharacter&) {}, rig);
         Frames(1);  // started: the animation is known and the module has found its hands
         return character->holdObjects.Get();
