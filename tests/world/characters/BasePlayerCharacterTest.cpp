@@ -225,10 +225,7 @@ TEST_F(BasePlayerCharacterTest, AKilledRoundRestartsFromTheLastCompletedFrame) {
     ASSERT_EQ(pipe(fds), 0);
     const pid_t child = testsupport::ForkChild([&]() -> int {
         close(fds[0]);
-        auto opened = engine::PreferenceStore::Open(file);
-        if (!opened.ok()) return 2;
-        engine::PreferenceStore::SetCurrent(std::move(*opened));
-        engine::Engine::EndOfFrameHooks().Add([] { engine::PreferenceStore::Current().FlushFrame(); });
+        if (!UseStoreFile(file)) return 2;
         auto* player = Make<BasePlayerCharacter>("hole");
         for (std::int32_t frame = 1;; ++frame) {
             player->currencies->Get("money")->Set(frame);

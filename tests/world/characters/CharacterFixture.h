@@ -1,12 +1,15 @@
 #pragma once
 // Shared set-up of the character tests: a manual engine with an in-memory preference store, a
 // money currency in its database, characters made the way a scene load makes them (their
-// fields set before their creation runs), and a rig with an animation state machine.
+// fields set before their creation runs), and a rig with an animation state machine, and the bubble and hands of the
+// dialog and held-object modules.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/animation/Animator.h"
@@ -23,7 +26,11 @@
 #include "framework/data/CurrencyDatabase.h"
 #include "tests/support/EngineFixture.h"
 #include "world/characters/BaseJoystickControlledPlayerCharacter.h"
+#include "engine/ui/TypewriterText.h"
+#include "engine/ui/UIText.h"
 #include "world/characters/CharacterAnimation.h"
+#include "world/characters/CharacterDialog.h"
+#include "world/characters/IKHands.h"
 
 namespace worldtest {
 
@@ -72,13 +79,61 @@ protected:
         return object;
     }
 
+    // A speech bubble on a child of `character`: half-second "Show" and "Hide" clips whose
+    // ends call the bubble back, a label, a typewriter, a speech pointer and two thought dots
+    // (none of them when `widgets` is false).
+    CharacterDialog* AddBubble(engine::SceneObject* character, bool widgets = true) {
+        if (bubbleController->layers.empty()) {
+            bubbleController->AddState("Hidden");
+            bubbleController->AddClip("ShowClip", 0.5f).AddEvent(0.5f, "OnShowAnimationFinished");
+            bubbleController->AddClip("HideClip", 0.5f).AddEvent(0.5f, "OnHideAnimationFinished");
+            bubbleController->AddState("Show", "ShowClip");
+            bubbleController->AddState("Hide", "HideClip");
+        }
+        engine::SceneObject* bubble = engine::SceneObject::Create("Bubble", character->transform());
+        auto* dialog = bubble->AddComponent<CharacterDialog>();
+        if (!widgets) return dialog;
+        dialog->anim = bubble->AddComponent<engine::Animator>();
+        dialog->anim->runtimeAnimatorController = bubbleController.get();
+        dialog->dialogText = engine::SceneObject::Create("Text", bubble->transform())->AddComponent<engine::UIText>();
+        dialog->player = bubble->AddComponent<engine::TypewriterText>();
+        dialog->player->textLabel = dialog->dialogText;
+        dialog->speechQuip = engine::SceneObject::Create("Quip", bubble->transform());
+        for (const char* name : {"Dot1", "Dot2"})
+            dialog->dialogDots.emplace_back(engine::SceneObject::Create(name, bubble->transform()));
+        return dialog;
+    }
+
+    // IKHands on the rig, with attach points at (-1, 3, 0) and (1, 3, 0) from the rig.
+    static IKHands* AddHands(engine::SceneObject* rig) {
+        auto* points = rig->AddComponent<IKHandPositions>();
+        points->attachLeft = engine::SceneObject::Create("AttachL", rig->transform())->transform();
+        points->attachRight = engine::SceneObject::Create("AttachR", rig->transform())->transform();
+        points->attachLeft->SetLocalPosition({-1, 3, 0});
+        points->attachRight->SetLocalPosition({1, 3, 0});
+        auto* hands = rig->AddComponent<IKHands>();
+        hands->handPositions = points;
+        return hands;
+    }
+
     void Frames(int n, float dt = 0.25f) { engine.RunFrames(n, dt); }
+
+    // Makes the store kept in `file` the current one, written at the end of every frame as
+    // the game host does (for tests that kill a process and start again from the file).
+    static bool UseStoreFile(const std::filesystem::path& file) {
+        auto opened = engine::PreferenceStore::Open(file);
+        if (!opened.ok()) return false;
+        engine::PreferenceStore::SetCurrent(std::move(*opened));
+        engine::Engine::EndOfFrameHooks().Add([] { engine::PreferenceStore::Current().FlushFrame(); });
+        return true;
+    }
     static engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
 
     std::unique_ptr<Currency> money;
     std::unique_ptr<engine::AnimatorController> controller = std::make_unique<engine::AnimatorController>();
     std::unique_ptr<AnimationPreset> preset = std::make_unique<AnimationPreset>();
     std::unique_ptr<AnimationPreset> emptyPreset = std::make_unique<AnimationPreset>();
+    std::unique_ptr<engine::AnimatorController> bubbleController = std::make_unique<engine::AnimatorController>();
 };
 
 }  // namespace worldtest
