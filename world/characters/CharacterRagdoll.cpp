@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/FixedJoint.h"
@@ -84,11 +85,13 @@ void CharacterRagdoll::SetRagdoll(bool on) {
         body->sceneObject()->SetLayer(layer);
         body->interpolation = engine::RigidbodyInterpolation::Interpolate;
     }
-    // Only the character's own object: the movement capsule and the collider it stands in.
+    // Only the character's own object: the movement capsule, the collider it stands in and the
+    // agent that walks it.
     GameCharacter* character = owner();
     if (!character) return;
     engine::SceneObject* own = character->sceneObject();
     if (auto* mover = own->GetComponent<engine::CharacterMover>()) mover->SetEnabled(!on);
+    if (auto* agent = own->GetComponent<engine::NavMeshAgent>()) agent->SetEnabled(!on);
     if (auto* capsule = own->GetComponent<engine::CapsuleCollider>()) capsule->SetEnabled(!on);
 }
 

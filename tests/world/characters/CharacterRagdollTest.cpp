@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/FixedJoint.h"
@@ -23,7 +24,7 @@ using engine::HumanBodyBones;
 class CharacterRagdollTest : public CharacterFixture {
 protected:
     // A character on a rig with bodies on Hips, Spine, Head and LeftHand (and a LeftFoot bone
-    // without one), a movement capsule and a capsule collider on its own object.
+    // without one), a movement capsule, a capsule collider and a navigation agent on its own object.
     CharacterRagdoll* MakeRagdoll(bool startRagdolled = false) {
         engine::SceneObject* rig = MakeRig("Ragdoll");
         for (const char* bone : {"Hips", "Spine", "LeftHand", "LeftFoot"})
@@ -35,6 +36,7 @@ protected:
         }
         mover = rig->AddComponent<engine::CharacterMover>();
         capsule = rig->AddComponent<engine::CapsuleCollider>();
+        agent = rig->AddComponent<engine::NavMeshAgent>();
         character = Make<GameCharacter>("npc", [&](GameCharacter& npc) {
             npc.ragdoll = rig->AddComponent<CharacterRagdoll>();
             npc.ragdoll->startRagdolled = startRagdolled;
@@ -55,6 +57,7 @@ protected:
     std::vector<engine::RigidBody*> bodies;  // Hips, Spine, Head, LeftHand
     engine::CharacterMover* mover = nullptr;
     engine::CapsuleCollider* capsule = nullptr;
+    engine::NavMeshAgent* agent = nullptr;
 };
 
 TEST_F(CharacterRagdollTest, RegistersTheBonesWithBodiesInOrderAndStartsAnimated) {
@@ -79,6 +82,7 @@ TEST_F(CharacterRagdollTest, SwitchingOnAndOffKeepsTheRagdollLayer) {
     EXPECT_FALSE(Machine()->enabled());
     EXPECT_FALSE(mover->enabled());
     EXPECT_FALSE(capsule->enabled());
+    EXPECT_FALSE(agent->enabled());
 
     ragdoll->SetRagdollLayer(3);
     EXPECT_EQ(bodies[1]->sceneObject()->layer(), 3);
@@ -91,6 +95,7 @@ TEST_F(CharacterRagdollTest, SwitchingOnAndOffKeepsTheRagdollLayer) {
     EXPECT_TRUE(Machine()->enabled());
     EXPECT_TRUE(mover->enabled());
     EXPECT_TRUE(capsule->enabled());
+    EXPECT_TRUE(agent->enabled());
 }
 
 TEST_F(CharacterRagdollTest, ThrowsByTheNormalisedDirectionAndSetsVelocitiesAsGiven) {
