@@ -9,6 +9,7 @@
 #include <memory>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -78,6 +79,23 @@ Played PlayInAnotherProcess(const std::vector<std::string>& extra) {
     while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
     const int status = ::pclose(pipe);
     return Parse(WIFEXITED(status) ? WEXITSTATUS(status) : -1, out);
+}
+
+// The lines of the indented block that follows the "<!-- name -->" mark in the README, without
+// their indent.
+std::vector<std::string> ReadmeBlock(const std::string& name) {
+    std::ifstream readme(fs::path(HOLE_SOURCE_DIR) / "README.md");
+    std::vector<std::string> block;
+    bool inside = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (!inside) {
+            inside = line == "<!-- " + name + " -->";
+            continue;
+        }
+        if (line.rfind("    ", 0) == 0) block.push_back(line.substr(4));
+        else if (!block.empty()) break;
+    }
+    return block;
 }
 
 TEST(AutopilotTest, FiveRoundsPlayThemselvesAndWinAtLeastOne) {
@@ -153,6 +171,21 @@ TEST(AutopilotTest, EachLevelsRoundKeepsItsHashFromAFixedSeed) {
         EXPECT_NE(run.rounds[i].find("level " + std::to_string(i + 1) + " ("), std::string::npos) << run.rounds[i];
         EXPECT_EQ(run.hashes[i], golden[i]) << run.rounds[i];
     }
+
+    // The README shows this run as a reader gets it (g++'s release build): every line but the
+    // status lines, word for word; clang's lines differ from it in their hashes only.
+    std::vector<std::string> shown = ReadmeBlock("seed-7-run");
+    ASSERT_FALSE(shown.empty()) << "README.md has no seed-7-run block";
+    std::vector<std::string> printed;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("[t=", 0) != 0) printed.push_back(line);
+#if defined(__clang__)
+    const std::regex hash(R"(hash [0-9a-f]{16}$)");
+    for (auto* text : {&shown, &printed})
+        for (std::string& line : *text) line = std::regex_replace(line, hash, "hash ?");
+#endif
+    EXPECT_EQ(printed, shown);
 }
 
 TEST(AutopilotTest, SnapshotsArePicturesOfTheBoardThatChangeOverARound) {
