@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/log/Debug.h"
 #include "engine/serialization/Json.h"
@@ -35,8 +36,11 @@ private:
 
 template <class T>
 std::unique_ptr<T> ItemDatabase::CreateSavedInstance(const engine::JsonNode& json, std::string_view where) {
-    std::unique_ptr<GameItem> item = CreateSavedItem(
-        json, where, [](const GameItem& made) { return dynamic_cast<const T*>(&made) != nullptr; });
+    std::unique_ptr<GameItem> item = CreateSavedItem(json, where, [](const GameItem& made) {
+        // Every item is a GameItem; only a narrower kind needs the check.
+        if constexpr (std::is_same_v<T, GameItem>) return true;
+        else return dynamic_cast<const T*>(&made) != nullptr;
+    });
     return std::unique_ptr<T>(static_cast<T*>(item.release()));
 }
 
