@@ -84,6 +84,62 @@ ScriptedInputSource& ScriptedInputSource::PressKey(KeyCode key, int frames) {
     return *this;
 }
 
+ScriptedInputSource& ScriptedInputSource::PressSecond(Vector2 at) {
+    Step s = Tail();
+    s.keys.reset();
+    s.secondHeld = true;
+    s.secondPosition = at;
+    steps_.push_back(s);
+    return *this;
+}
+
+ScriptedInputSource& ScriptedInputSource::MoveSecondTo(Vector2 at) {
+    Step s = Tail();
+    s.keys.reset();
+    s.secondPosition = at;
+    steps_.push_back(s);
+    return *this;
+}
+
+ScriptedInputSource& ScriptedInputSource::ReleaseSecond() {
+    Step s = Tail();
+    s.keys.reset();
+    s.secondHeld = false;
+    steps_.push_back(s);
+    return *this;
+}
+
+ScriptedInputSource& ScriptedInputSource::Pinch(Vector2 firstFrom, Vector2 firstTo, Vector2 secondFrom,
+                                                Vector2 secondTo, int frames) {
+    if (frames < 0) return *this;
+    for (int f = 0; f <= frames; ++f) {
+        const float t = frames == 0 ? 1.0f : static_cast<float>(f) / static_cast<float>(frames);
+        Step s = Tail();
+        s.keys.reset();
+        s.held = true;
+        s.secondHeld = true;
+        s.position = Vector2::LerpUnclamped(firstFrom, firstTo, f == 0 ? 0.0f : t);
+        s.secondPosition = Vector2::LerpUnclamped(secondFrom, secondTo, f == 0 ? 0.0f : t);
+        steps_.push_back(s);
+    }
+    return *this;
+}
+
+void ScriptedInputSource::FingerTrack::Report(bool held, Vector2 at, int fingerId, std::vector<Touch>& touches) {
+    if (held || wasHeld) {
+        Touch t;
+        t.fingerId = fingerId;
+        t.position = at;
+        t.deltaPosition = wasHeld ? at - lastPosition : Vector2();
+        t.phase = !held      ? TouchPhase::Ended
+                  : !wasHeld ? TouchPhase::Began
+                             : (t.deltaPosition.sqrMagnitude() > 0.0f ? TouchPhase::Moved : TouchPhase::Stationary);
+        touches.push_back(t);
+    }
+    wasHeld = held;
+    lastPosition = at;
+}
+
 void ScriptedInputSource::Sample(InputFrame& frame) {
     if (!steps_.empty()) {
         played_ = steps_.front();
@@ -94,23 +150,8 @@ void ScriptedInputSource::Sample(InputFrame& frame) {
     frame.pointerHeld[0] = played_.held;
     frame.pointerPosition = played_.position;
     frame.keysHeld = played_.keys;
-    if (played_.held) {
-        Touch t;
-        t.position = played_.position;
-        t.deltaPosition = wasHeld_ ? played_.position - lastPosition_ : Vector2();
-        t.phase = !wasHeld_ ? TouchPhase::Began
-                            : (t.deltaPosition.sqrMagnitude() > 0.0f ? TouchPhase::Moved : TouchPhase::Stationary);
-        frame.touches.push_back(t);
-    } else if (wasHeld_) {
-        Touch t;
-        t.position = played_.position;
-        t.deltaPosition = played_.position - lastPosition_;
-        t.phase = TouchPhase::Ended;
-        frame.touches.push_back(t);
-    }
-    wasHeld_ = played_.held;
-    lastPosition_ = played_.position;
+    first_.Report(played_.held, played_.position, 0, frame.touches);
+    second_.Report(played_.secondHeld, played_.secondPosition, 1, frame.touches);
 }
 
 }  // namespace engine
-

@@ -6,6 +6,11 @@
 // Each queued step is one frame. The pointer also appears as touch 0 (Began on the press
 // frame, Moved / Stationary while held, Ended on the release frame). When the script runs out,
 // the last state holds (a pressed pointer stays pressed until released).
+//
+// A second finger, for pinches, appears as the touch after the pointer's (finger id 1), with
+// the same phases; it never moves the pointer:
+//
+//     input.Pinch({400, 500}, {300, 500}, {600, 500}, {700, 500}, 20).Release().ReleaseSecond();
 
 #include <deque>
 #include <vector>
@@ -24,6 +29,14 @@ public:
     // on its last point. A drag from a released pointer begins with a press on the first frame.
     ScriptedInputSource& Drag(const std::vector<Vector2>& path, int frames);
     ScriptedInputSource& Release();
+    // The second finger goes down at `at` in the next frame, moves while held, lifts.
+    ScriptedInputSource& PressSecond(Vector2 at);
+    ScriptedInputSource& MoveSecondTo(Vector2 at);
+    ScriptedInputSource& ReleaseSecond();
+    // Both fingers, held, go in a straight line from their `from` to their `to` points: the
+    // first frame at `from` (pressing a finger that is up), then `frames` more frames at even
+    // steps, the last at `to`.
+    ScriptedInputSource& Pinch(Vector2 firstFrom, Vector2 firstTo, Vector2 secondFrom, Vector2 secondTo, int frames);
     // Press and release on the next frame.
     ScriptedInputSource& Tap(Vector2 at);
     // Keeps the current state for `frames` frames.
@@ -43,14 +56,22 @@ private:
         bool held = false;
         Vector2 position;
         std::bitset<kKeyCodeCount> keys;
+        bool secondHeld = false;
+        Vector2 secondPosition;
+    };
+    struct FingerTrack {
+        bool wasHeld = false;
+        Vector2 lastPosition;
+        // This frame's touch of a finger held at `at` (or just lifted), if any.
+        void Report(bool held, Vector2 at, int fingerId, std::vector<Touch>& touches);
     };
     // The state a new step starts from: the last queued one, or the last played.
     Step Tail() const { return steps_.empty() ? played_ : steps_.back(); }
 
     std::deque<Step> steps_;
     Step played_;
-    bool wasHeld_ = false;
-    Vector2 lastPosition_;
+    FingerTrack first_;
+    FingerTrack second_;
 };
 
 }  // namespace engine
