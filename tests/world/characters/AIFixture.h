@@ -13,13 +13,6 @@ namespace worldtest {
 
 class AIFixture : public CharacterFixture {
 protected:
-    static void ModulesOff(Tavik::Core::BaseCharacter& c) {
-        c.useActivitiesModule = c.useHoldObjectsModule = c.useCharacterDialogModule = false;
-        c.useCurrencyInventoryModule = c.useResourceInventoryModule = c.useItemInventoryModule = false;
-        c.useCharacterEquipmentModule = c.useLevelXPModule = c.useSkillCollectionModule = false;
-        c.useCharacterCosmeticsModule = c.useRagdollModule = false;
-    }
-
     // A character of class T on an object that carries an agent; `setup` runs before creation.
     template <class T, class Setup>
     T* MakeWalker(const std::string& type, Setup&& setup, bool withRig = false) {
