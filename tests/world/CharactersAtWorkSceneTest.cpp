@@ -50,18 +50,14 @@ protected:
 
     // An enemy on a rig with an agent, the sword as its default weapon.
     EnemyCharacter* MakeEnemy(const std::string& name, engine::Vector3 at, bool withDeathClip = true) {
-        engine::SceneObject* object = MakeRig(name, withDeathClip);
-        object->transform()->SetPosition(at);
-        object->AddComponent<engine::NavMeshAgent>();
-        return Make<EnemyCharacter>(
+        return MakeWalker<EnemyCharacter>(
             name,
             [&](EnemyCharacter& c) {
-                ModulesOff(c);
                 c.useCharacterEquipmentModule = true;
                 c.equipment = c.sceneObject()->AddComponent<CharacterEquipment>();
                 c.equipment->defaultEquipment.push_back({"weapon", sword});
             },
-            object);
+            true, at, withDeathClip);
     }
     // The player "hole" on a rig, with its items, equipment and skills.
     BasePlayerCharacter* MakePlayer(engine::Vector3 at = {}) {

@@ -22,6 +22,7 @@
 #include "engine/log/Debug.h"
 #include "engine/loop/Engine.h"
 #include "engine/math/Random.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/scene/Objects.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -77,6 +78,24 @@ protected:
     template <class T>
     T* Make(const std::string& type) {
         return Make<T>(type, [](T&) {});
+    }
+
+    // A character of class T at `at` on an object that carries a navigation agent (on a rig
+    // when asked, with or without the "Death" clip), every optional module off before `setup`
+    // runs.
+    template <class T, class Setup>
+    T* MakeWalker(const std::string& type, Setup&& setup, bool withRig = false, engine::Vector3 at = {},
+                  bool withDeathClip = true) {
+        engine::SceneObject* object = withRig ? MakeRig(type, withDeathClip) : engine::SceneObject::Create(type);
+        object->transform()->SetPosition(at);
+        object->AddComponent<engine::NavMeshAgent>();
+        return Make<T>(
+            type,
+            [&](T& c) {
+                ModulesOff(c);
+                setup(c);
+            },
+            object);
     }
 
     // An object with a humanoid rig (a Head bone two units up), an animation state machine
