@@ -14,6 +14,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/types/Types.h"
+#include "framework/runtime/CInvoker.h"
 #include "world/characters/CharacterActivities.h"
 #include "world/characters/CharacterAnimation.h"
 #include "world/characters/CharacterCosmetics.h"
@@ -248,6 +249,19 @@ void BaseCharacter::PlayAnimation(const std::string& type, Callback onAnimationC
                                   Callback onAnimationHit) {
     if (CharacterAnimation* anim = animation.Get())
         anim->PlayAnimation(type, std::move(onAnimationComplete), std::move(onAnimationHit));
+}
+
+void BaseCharacter::PlayDeathAnimation(const Callback& end, float graceSeconds) {
+    static constexpr const char* kDeathClip = "Death";
+    float clipSeconds = -1.0f;  // below 0: no clip will play
+    if (CharacterAnimation* anim = animation.Get()) {
+        if (anim->preset) {
+            if (const AnimationPreset::AnimationData* clip = anim->preset->Find(kDeathClip))
+                clipSeconds = clip->clipLength;
+        }
+    }
+    if (clipSeconds >= 0.0f) PlayAnimation(kDeathClip, end);
+    CInvoker::InvokeDelayed(end, clipSeconds >= 0.0f ? clipSeconds + graceSeconds : 0.0f);
 }
 
 bool BaseCharacter::IsPlayingAnimation(const std::string& type) const {

@@ -172,6 +172,12 @@ public:
     void DoWhenCharacterAnimationIsSet(Callback action);
 
 protected:
+    // Plays "Death" with `end` as its completion, and calls `end` again `graceSeconds` after the
+    // clip's length, or on the scheduler's next step when there is no "Death" clip to play, so
+    // a death whose clip never reports its end still ends. `end` must act only once per death
+    // (a death serial guards it).
+    void PlayDeathAnimation(const Callback& end, float graceSeconds);
+
     bool isFrozen_ = false;
 
 private:

@@ -10,8 +10,6 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/types/Types.h"
-#include "framework/runtime/CInvoker.h"
-#include "world/characters/CharacterAnimation.h"
 #include "world/characters/jobs/MoveToObjectJob.h"
 #include "world/characters/jobs/WaitJob.h"
 #include "world/items/CharacterEquipment.h"
@@ -22,7 +20,6 @@ ENGINE_REGISTER(Tavik::Core::BaseEnemyCharacter, Tavik::Core::BaseAICharacter);
 namespace Tavik::Core {
 
 namespace {
-constexpr const char* kDeathClip = "Death";
 
 // ---- The worn weapon ----------------------------------------------------------------------
 // Read afresh at every step: a weapon can be taken off between two of them.
@@ -155,16 +152,7 @@ void BaseEnemyCharacter::OnDeath() {
             engine::Destroy(enemy->sceneObject());
     };
 
-    float clipSeconds = -1.0f;  // below 0: no clip will play
-    if (CharacterAnimation* anim = animation.Get()) {
-        if (anim->preset) {
-            if (const AnimationPreset::AnimationData* clip = anim->preset->Find(kDeathClip))
-                clipSeconds = clip->clipLength;
-        }
-    }
-    if (clipSeconds >= 0.0f) PlayAnimation(kDeathClip, destroyIfStillThisDeath);
-    const float fallback = clipSeconds >= 0.0f ? clipSeconds + deathGraceSeconds : 0.0f;
-    CInvoker::InvokeDelayed(destroyIfStillThisDeath, fallback);
+    PlayDeathAnimation(destroyIfStillThisDeath, deathGraceSeconds);
 }
 
 }  // namespace Tavik::Core

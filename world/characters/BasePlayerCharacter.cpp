@@ -4,16 +4,10 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/types/Types.h"
-#include "framework/runtime/CInvoker.h"
-#include "world/characters/CharacterAnimation.h"
 
 ENGINE_REGISTER(Tavik::Core::BasePlayerCharacter, GameCharacter);
 
 namespace Tavik::Core {
-
-namespace {
-constexpr const char* kDeathClip = "Death";
-}
 
 void BasePlayerCharacter::Fields(engine::FieldVisitor& v) {
     GameCharacter::Fields(v);
@@ -65,18 +59,7 @@ void BasePlayerCharacter::OnDeath() {
             player->Respawn();
     };
 
-    float clipSeconds = -1.0f;  // below 0: no clip will play
-    if (CharacterAnimation* anim = animation.Get()) {
-        if (anim->preset) {
-            if (const AnimationPreset::AnimationData* clip = anim->preset->Find(kDeathClip))
-                clipSeconds = clip->clipLength;
-        }
-    }
-    if (clipSeconds >= 0.0f) PlayAnimation(kDeathClip, respawnIfStillThisDeath);
-    // Without a clip the respawn comes on the next step of the scheduler; with one, a moment
-    // after the clip should have ended.
-    const float fallback = clipSeconds >= 0.0f ? clipSeconds + respawnGraceSeconds : 0.0f;
-    CInvoker::InvokeDelayed(respawnIfStillThisDeath, fallback);
+    PlayDeathAnimation(respawnIfStillThisDeath, respawnGraceSeconds);
 }
 
 void BasePlayerCharacter::SetFrozen(bool frozen, std::optional<engine::Vector3> lookAtWorldPosition) {

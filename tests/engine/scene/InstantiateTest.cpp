@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/loop/Engine.h"
 #include "engine/scene/Objects.h"
 #include "tests/support/EngineFixture.h"
@@ -45,6 +47,12 @@ struct Tuning : DataAsset {
         v("grip", grip);
         v("gears", gears);
     }
+};
+
+// An asset whose own `name` (a display name) hides the object's name.
+struct Label : DataAsset {
+    std::string name;
+    void Fields(FieldVisitor& v) override { v("name", name); }
 };
 
 class InstantiateTest : public engine::testing::EngineFixture {};
@@ -109,6 +117,15 @@ TEST_F(InstantiateTest, CopiesADataAssetThroughItsFields) {
     EXPECT_EQ(copy->name, "Tuning(Clone)");
     EXPECT_EQ(copy->grip, 0.2f);
     EXPECT_EQ(copy->gears, (std::vector<int>{1, 2, 3}));
+
+    // A hidden `name` field keeps its copied value; only the object's name is marked.
+    Label label;
+    static_cast<Object&>(label).name = "Label";
+    label.name = "Dash";
+    std::unique_ptr<Label> labelCopy = Instantiate(label);
+    ASSERT_TRUE(labelCopy);
+    EXPECT_EQ(labelCopy->name, "Dash");
+    EXPECT_EQ(static_cast<Object&>(*labelCopy).name, "Label(Clone)");
 }
 
 }  // namespace

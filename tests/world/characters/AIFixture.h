@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "engine/navigation/NavMeshAgent.h"
-#include "engine/scene/SceneObject.h"
 #include "tests/world/characters/CharacterFixture.h"
 #include "world/characters/AICharacter.h"
 
@@ -13,26 +11,7 @@ namespace worldtest {
 
 class AIFixture : public CharacterFixture {
 protected:
-    static void ModulesOff(Tavik::Core::BaseCharacter& c) {
-        c.useActivitiesModule = c.useHoldObjectsModule = c.useCharacterDialogModule = false;
-        c.useCurrencyInventoryModule = c.useResourceInventoryModule = c.useItemInventoryModule = false;
-        c.useCharacterEquipmentModule = c.useLevelXPModule = c.useSkillCollectionModule = false;
-        c.useCharacterCosmeticsModule = c.useRagdollModule = false;
-    }
-
-    // A character of class T on an object that carries an agent; `setup` runs before creation.
-    template <class T, class Setup>
-    T* MakeWalker(const std::string& type, Setup&& setup, bool withRig = false) {
-        engine::SceneObject* object = withRig ? MakeRig(type) : engine::SceneObject::Create(type);
-        object->AddComponent<engine::NavMeshAgent>();
-        return Make<T>(
-            type,
-            [&](T& c) {
-                ModulesOff(c);
-                setup(c);
-            },
-            object);
-    }
+    using CharacterFixture::MakeWalker;
     AICharacter* MakeWalker(const std::string& type = "walker") {
         return MakeWalker<AICharacter>(type, [](AICharacter&) {});
     }

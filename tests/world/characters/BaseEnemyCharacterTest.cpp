@@ -22,16 +22,8 @@ protected:
 
     EnemyCharacter* MakeEnemy(const std::string& name, engine::Vector3 at, bool withDeathClip = true,
                               bool withEquipment = true) {
-        engine::SceneObject* object = MakeRig(name, withDeathClip);
-        object->transform()->SetPosition(at);
-        object->AddComponent<engine::NavMeshAgent>();
-        return Make<EnemyCharacter>(
-            name,
-            [&](EnemyCharacter& c) {
-                ModulesOff(c);
-                c.useCharacterEquipmentModule = withEquipment;
-            },
-            object);
+        return MakeWalker<EnemyCharacter>(
+            name, [&](EnemyCharacter& c) { c.useCharacterEquipmentModule = withEquipment; }, true, at, withDeathClip);
     }
     Tavik::Core::BasePlayerCharacter* MakePlayer(engine::Vector3 at) {
         engine::SceneObject* object = engine::SceneObject::Create("Player");

@@ -3,17 +3,15 @@
 // process), freezing with its marker, and death and respawn with and without a death clip.
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/serialization/Json.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 #include "tests/world/characters/CharacterFixture.h"
 #include "world/characters/BasePlayerCharacter.h"
 #include "world/characters/CharacterCosmetics.h"
@@ -208,48 +206,24 @@ TEST_F(BasePlayerCharacterTest, QuitPauseAndFocusLossSaveAndTheirReversesDoNot) 
 // (money and experience move together) and reports each frame after it has ended; the parent
 // kills it and starts a new player from the file.
 TEST_F(BasePlayerCharacterTest, AKilledRoundRestartsFromTheLastCompletedFrame) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("hole-player-kill-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path file = dir / "prefs.db";
-    struct RemoveOnExit {
-        fs::path dir;
-        ~RemoveOnExit() {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } cleanup{dir};
-
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = testsupport::ForkChild([&]() -> int {
-        close(fds[0]);
-        if (!UseStoreFile(file)) return 2;
-        auto* player = Make<BasePlayerCharacter>("hole");
-        for (std::int32_t frame = 1;; ++frame) {
-            player->currencies->Get("money")->Set(frame);
-            player->levelXP->SetXP(frame);
-            engine.Step(1.0f / 60.0f);
-            if (write(fds[1], &frame, sizeof frame) != static_cast<ssize_t>(sizeof frame)) return 3;
-        }
-    });
-    ASSERT_GT(child, 0);
-    close(fds[1]);
-
-    // Wait for a few dozen frames, then kill it mid-round.
-    std::int32_t last = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (last < 40 && std::chrono::steady_clock::now() < deadline) {
-        pollfd waiting{fds[0], POLLIN, 0};
-        if (poll(&waiting, 1, 100) <= 0) continue;
-        std::int32_t frame = 0;
-        if (read(fds[0], &frame, sizeof frame) == static_cast<ssize_t>(sizeof frame)) last = frame;
-    }
-    EXPECT_TRUE(testsupport::KillChild(child));
-    for (std::int32_t frame = 0; read(fds[0], &frame, sizeof frame) == static_cast<ssize_t>(sizeof frame);)
-        last = frame;
-    close(fds[0]);
+    const engine::testing::TempFolder dir("hole-player-kill");
+    const std::filesystem::path file = dir / "prefs.db";
+    struct Report {
+        std::int32_t frame;
+    };
+    const Report reported = KillMidRound<Report>(
+        [&](int reports) -> int {
+            if (!UseStoreFile(file)) return 2;
+            auto* player = Make<BasePlayerCharacter>("hole");
+            for (Report report{1};; ++report.frame) {
+                player->currencies->Get("money")->Set(report.frame);
+                player->levelXP->SetXP(report.frame);
+                engine.Step(1.0f / 60.0f);
+                if (write(reports, &report, sizeof report) != static_cast<ssize_t>(sizeof report)) return 3;
+            }
+        },
+        40);
+    const std::int32_t last = reported.frame;
     ASSERT_GE(last, 40);
 
     auto opened = engine::PreferenceStore::Open(file);

@@ -5,8 +5,13 @@
 // dialog and held-object modules.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +22,7 @@
 #include "engine/log/Debug.h"
 #include "engine/loop/Engine.h"
 #include "engine/math/Random.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/scene/Objects.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -24,6 +30,7 @@
 #include "engine/storage/PreferenceStore.h"
 #include "framework/animation/AnimationPreset.h"
 #include "framework/data/CurrencyDatabase.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/EngineFixture.h"
 #include "world/characters/BaseJoystickControlledPlayerCharacter.h"
 #include "engine/ui/TypewriterText.h"
@@ -50,6 +57,14 @@ protected:
         preset->animations.push_back({"Death", "Death", 2.0f, {}, -1.0f});
     }
 
+    // Switches every optional module of the character off (before its creation).
+    static void ModulesOff(Tavik::Core::BaseCharacter& c) {
+        c.useActivitiesModule = c.useHoldObjectsModule = c.useCharacterDialogModule = false;
+        c.useCurrencyInventoryModule = c.useResourceInventoryModule = c.useItemInventoryModule = false;
+        c.useCharacterEquipmentModule = c.useLevelXPModule = c.useSkillCollectionModule = false;
+        c.useCharacterCosmeticsModule = c.useRagdollModule = false;
+    }
+
     // A character of type `type` whose fields `setup` sets before its creation runs.
     template <class T, class Setup>
     T* Make(const std::string& type, Setup&& setup, engine::SceneObject* object = nullptr) {
@@ -63,6 +78,24 @@ protected:
     template <class T>
     T* Make(const std::string& type) {
         return Make<T>(type, [](T&) {});
+    }
+
+    // A character of class T at `at` on an object that carries a navigation agent (on a rig
+    // when asked, with or without the "Death" clip), every optional module off before `setup`
+    // runs.
+    template <class T, class Setup>
+    T* MakeWalker(const std::string& type, Setup&& setup, bool withRig = false, engine::Vector3 at = {},
+                  bool withDeathClip = true) {
+        engine::SceneObject* object = withRig ? MakeRig(type, withDeathClip) : engine::SceneObject::Create(type);
+        object->transform()->SetPosition(at);
+        object->AddComponent<engine::NavMeshAgent>();
+        return Make<T>(
+            type,
+            [&](T& c) {
+                ModulesOff(c);
+                setup(c);
+            },
+            object);
     }
 
     // An object with a humanoid rig (a Head bone two units up), an animation state machine
@@ -128,6 +161,37 @@ protected:
         return true;
     }
     static engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
+
+    // Plays `round` in a forked child and kills it mid-round: the child gets the write end of
+    // a pipe on which it sends one Report (a struct with an int32 `frame`) after each frame it
+    // has ended. Once a report of frame `frames` or later has come (or after 20 s) the child
+    // is killed, and the last report written before it died is returned (frame 0 when none).
+    template <class Report>
+    static Report KillMidRound(const std::function<int(int reports)>& round, std::int32_t frames) {
+        Report last{};
+        int fds[2];
+        if (pipe(fds) != 0) return last;
+        const pid_t child = testsupport::ForkChild([&] {
+            close(fds[0]);
+            return round(fds[1]);
+        });
+        close(fds[1]);
+        if (child <= 0) {
+            close(fds[0]);
+            return last;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (last.frame < frames && std::chrono::steady_clock::now() < deadline) {
+            pollfd waiting{fds[0], POLLIN, 0};
+            if (poll(&waiting, 1, 100) <= 0) continue;
+            Report got{};
+            if (read(fds[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got)) last = got;
+        }
+        EXPECT_TRUE(testsupport::KillChild(child));
+        for (Report got{}; read(fds[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got);) last = got;
+        close(fds[0]);
+        return last;
+    }
 
     std::unique_ptr<Currency> money;
     std::unique_ptr<engine::AnimatorController> controller = std::make_unique<engine::AnimatorController>();

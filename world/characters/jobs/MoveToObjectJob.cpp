@@ -1,24 +1,18 @@
 #include "world/characters/jobs/MoveToObjectJob.h"
 
-#include "engine/log/Debug.h"
-#include "engine/loop/Time.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/scene/Transform.h"
 #include "world/characters/BaseAICharacter.h"
 
 namespace {
 constexpr float kRetrySeconds = 1.0f;
-constexpr float kRepathSeconds = 0.5f;
 }  // namespace
 
 MoveToObjectJob::MoveToObjectJob(engine::Transform* targetObject, std::optional<engine::Vector3> desiredEndDirection,
                                  float radialThreshhold, Callback onComplete, Callback onPaused, Callback onCancelled)
-    : targetObject(targetObject),
-      desiredEndDirection(desiredEndDirection),
-      radialThreshhold(radialThreshhold),
-      onComplete(std::move(onComplete)),
-      onPaused(std::move(onPaused)),
-      onCancelled(std::move(onCancelled)) {}
+    : BaseMoveJob(desiredEndDirection, radialThreshhold, std::move(onComplete), std::move(onPaused),
+                  std::move(onCancelled)),
+      targetObject(targetObject) {}
 
 MoveToObjectJob::MoveToObjectJob(engine::Transform* targetObject, float radialThreshhold, Callback onComplete,
                                  Callback onPaused, Callback onCancelled)
@@ -36,12 +30,10 @@ void MoveToObjectJob::OnBegin() {
         return;
     }
     if (!navigation->SetDestination(target->position())) {
-        if (character->debug) engine::Debug::Log("MoveToObjectJob Can't path to target point");
-        InvokeForThisBegin([this] { OnBegin(); }, kRetrySeconds);
+        RetryBegin("MoveToObjectJob Can't path to target point", kRetrySeconds);
         return;
     }
-    isMoving = true;
-    idleTime = 0.0f;
+    StartedMoving();
 }
 
 void MoveToObjectJob::Update() {
@@ -62,16 +54,7 @@ void MoveToObjectJob::Update() {
         Complete();
         return;
     }
-    idleTime += engine::Time::deltaTime();
-    if (idleTime > kRepathSeconds) {
-        if (character->debug) engine::Debug::Log("MoveToObjectJob repathed while moving");
-        isMoving = false;
-        OnBegin();
-    }
-}
-
-void MoveToObjectJob::OnCompleted() {
-    if (onComplete) onComplete();
+    CountIdleFrame("MoveToObjectJob repathed while moving");
 }
 
 void MoveToObjectJob::OnPaused() {
@@ -79,8 +62,4 @@ void MoveToObjectJob::OnPaused() {
         if (engine::NavMeshAgent* navigation = character->agent.Get()) navigation->ResetPath();
     }
     if (onPaused) onPaused();
-}
-
-void MoveToObjectJob::OnCancelled() {
-    if (onCancelled) onCancelled();
 }

@@ -4,8 +4,9 @@
 // turned towards it (or along `desiredEndDirection`).
 //
 // The destination is the target's position when the path began; while the target is farther
-// than that reach, the job repaths every half second of scaled time, so a moving target is
-// followed. A destination that cannot be set is tried again a second later (real time), for
+// than that reach, the job repaths once more than half a second of scaled time has gone by
+// since the path began (at 60 frames a second every half second; with quarter-second frames
+// only every third frame, 0.75 s), so a moving target is followed. A destination that cannot be set is tried again a second later (real time), for
 // as long as the job stays current and active.
 
 #include <optional>
@@ -14,13 +15,13 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
-#include "world/characters/jobs/BaseJob.h"
+#include "world/characters/jobs/BaseMoveJob.h"
 
 namespace engine {
 class Transform;
 }
 
-class MoveToObjectJob : public BaseJob {
+class MoveToObjectJob : public BaseMoveJob {
 public:
     explicit MoveToObjectJob(engine::Transform* targetObject,
                              std::optional<engine::Vector3> desiredEndDirection = std::nullopt,
@@ -30,19 +31,9 @@ public:
                     Callback onPaused = {}, Callback onCancelled = {});
 
     engine::Ref<engine::Transform> targetObject;
-    std::optional<engine::Vector3> desiredEndDirection;
-    float radialThreshhold = 0.1f;
-    Callback onComplete;
-    Callback onPaused;
-    Callback onCancelled;
-    bool isMoving = false;
-    // Scaled seconds since the path began without arriving.
-    float idleTime = 0.0f;
 
     void OnBegin() override;
     void Update() override;
-    void OnCompleted() override;
     void OnPaused() override;
-    void OnCancelled() override;
     std::string GetName() const override { return "Move To Object"; }
 };

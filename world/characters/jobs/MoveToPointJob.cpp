@@ -1,26 +1,20 @@
 #include "world/characters/jobs/MoveToPointJob.h"
 
-#include "engine/log/Debug.h"
-#include "engine/loop/Time.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/scene/Transform.h"
 #include "world/characters/BaseAICharacter.h"
 
 namespace {
 constexpr float kRetrySeconds = 0.1f;
-constexpr float kRepathSeconds = 0.5f;
 // How far from the path's start the character must get before it stops repathing.
 constexpr float kUnderWayDistance = 1.0f;
 }  // namespace
 
 MoveToPointJob::MoveToPointJob(engine::Vector3 targetPoint, std::optional<engine::Vector3> desiredEndDirection,
                                float radialThreshhold, Callback onComplete, Callback onPaused, Callback onCancelled)
-    : targetPoint(targetPoint),
-      desiredEndDirection(desiredEndDirection),
-      radialThreshhold(radialThreshhold),
-      onComplete(std::move(onComplete)),
-      onPaused(std::move(onPaused)),
-      onCancelled(std::move(onCancelled)) {}
+    : BaseMoveJob(desiredEndDirection, radialThreshhold, std::move(onComplete), std::move(onPaused),
+                  std::move(onCancelled)),
+      targetPoint(targetPoint) {}
 
 MoveToPointJob::MoveToPointJob(engine::Vector3 targetPoint, engine::Transform* desiredEndTarget,
                                float radialThreshhold, Callback onComplete, Callback onPaused, Callback onCancelled)
@@ -49,12 +43,10 @@ void MoveToPointJob::OnBegin() {
         problem = "MoveToPointJob Can't path to target point";
     }
     if (problem) {
-        if (character->debug) engine::Debug::Log(problem);
-        InvokeForThisBegin([this] { OnBegin(); }, kRetrySeconds);
+        RetryBegin(problem, kRetrySeconds);
         return;
     }
-    isMoving = true;
-    idleTime = 0.0f;
+    StartedMoving();
     lastCheckedPosition = own->position();
 }
 
@@ -70,16 +62,7 @@ void MoveToPointJob::Update() {
         return;
     }
     if (engine::Vector3::Distance(own, lastCheckedPosition) >= kUnderWayDistance) return;
-    idleTime += engine::Time::deltaTime();
-    if (idleTime > kRepathSeconds) {
-        if (character->debug) engine::Debug::Log("MoveToPointJob repathed while moving");
-        isMoving = false;
-        OnBegin();
-    }
-}
-
-void MoveToPointJob::OnCompleted() {
-    if (onComplete) onComplete();
+    CountIdleFrame("MoveToPointJob repathed while moving");
 }
 
 void MoveToPointJob::OnPaused() {
@@ -88,8 +71,4 @@ void MoveToPointJob::OnPaused() {
     if (!navigation || !navigation->isOnNavMesh()) return;
     navigation->ResetPath();
     if (onPaused) onPaused();
-}
-
-void MoveToPointJob::OnCancelled() {
-    if (onCancelled) onCancelled();
 }

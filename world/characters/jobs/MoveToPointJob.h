@@ -17,13 +17,13 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
-#include "world/characters/jobs/BaseJob.h"
+#include "world/characters/jobs/BaseMoveJob.h"
 
 namespace engine {
 class Transform;
 }
 
-class MoveToPointJob : public BaseJob {
+class MoveToPointJob : public BaseMoveJob {
 public:
     explicit MoveToPointJob(engine::Vector3 targetPoint, std::optional<engine::Vector3> desiredEndDirection = std::nullopt,
                             float radialThreshhold = 0.1f, Callback onComplete = {}, Callback onPaused = {},
@@ -34,21 +34,11 @@ public:
                    Callback onPaused = {}, Callback onCancelled = {});
 
     engine::Vector3 targetPoint;
-    std::optional<engine::Vector3> desiredEndDirection;
     engine::Ref<engine::Transform> desiredEndTarget;
-    float radialThreshhold = 0.1f;
-    Callback onComplete;
-    Callback onPaused;
-    Callback onCancelled;
-    bool isMoving = false;
-    // Scaled seconds spent near where the path began.
-    float idleTime = 0.0f;
     engine::Vector3 lastCheckedPosition;
 
     void OnBegin() override;
     void Update() override;
-    void OnCompleted() override;
     void OnPaused() override;
-    void OnCancelled() override;
     std::string GetName() const override { return "Move To Point "; }
 };
