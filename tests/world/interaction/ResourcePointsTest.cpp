@@ -130,6 +130,15 @@ TEST_F(ResourcePointsTest, AnEmptyCollectionPointClosesAndStockReopensIt) {
 
 // ---- Deposit ----
 
+// A display that remembers what it was last told to show.
+class CountdownDisplay : public ResourceQuantityDisplay {
+public:
+    double shown = -1;
+    void SetDisplayAmount(double value) override { shown = value; }
+    void SetTextColor(engine::Color) override {}
+    void SetupModelStack() override {}
+};
+
 struct Instalments {
     std::vector<double> amounts;
     std::vector<float> times;
@@ -139,8 +148,10 @@ struct Instalments {
 
 class DepositTest : public ResourcePointsTest {
 protected:
-    ResourceDepositPoint* Depot(BaseInteraction* zone, double price, float frequency = 0.1f) {
+    ResourceDepositPoint* Depot(BaseInteraction* zone, double price, float frequency = 0.1f,
+                                ResourceQuantityDisplay* display = nullptr) {
         return Point<ResourceDepositPoint>("depot", zone, [&](ResourceDepositPoint& p) {
+            p.display = display;
             p.reference = kWood;
             p.amountRequired = price;
             p.paymentFrequency = frequency;
@@ -203,8 +214,11 @@ TEST_F(DepositTest, APaidPointClosesHidesItsDisplayAndEndsTheInteraction) {
     BaseInteraction* zone = Zone("Zone");
     auto* marker = engine::SceneObject::Create("Marker");
     zone->interactionAvailableDisplay = marker;
-    ResourceDepositPoint* point = Depot(zone, 100);
-    Run(point, 60);
+    auto* display = engine::SceneObject::Create("Display")->AddComponent<CountdownDisplay>();
+    ResourceDepositPoint* point = Depot(zone, 100, 0.1f, display);
+    Run(point, 6);
+    EXPECT_EQ(display->shown, 80) << "the display counts down what is still required";
+    Run(point, 54);
     ASSERT_EQ(seen.times.size(), 10u);
     for (std::size_t i = 1; i < seen.times.size(); ++i) {
         const float gap = seen.times[i] - seen.times[i - 1];
@@ -214,6 +228,7 @@ TEST_F(DepositTest, APaidPointClosesHidesItsDisplayAndEndsTheInteraction) {
     EXPECT_EQ(Wood(), 900);
     EXPECT_FALSE(zone->GetInteractible());
     EXPECT_FALSE(marker->activeInHierarchy());
+    EXPECT_FALSE(display->visible());
     EXPECT_TRUE(zone->interactingObjects.empty());
     Run(point, 10);
     EXPECT_EQ(Wood(), 900) << "a purchased point takes nothing more";
