@@ -64,6 +64,10 @@ void ArrowSearcher::OnLateFrame() {
         shown->SetActive(timeSinceLastObjectCollected >= minTimeTillArrowSpawn);
 }
 
+void ArrowSearcher::OnDisabled() {
+    if (engine::SceneObject* shown = arrow.Get()) shown->SetActive(false);
+}
+
 void ArrowSearcher::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
     v("minTimeTillArrowSpawn", minTimeTillArrowSpawn);

@@ -28,6 +28,8 @@ public:
     void OnStart() override;
     void OnFrame() override;
     void OnLateFrame() override;
+    // A searcher switched off with the board at the round's end leaves no arrow behind.
+    void OnDisabled() override;
 
     // Targets the nearest collider's object in the first search sphere that holds any
     // collider on `collectLayer`; the target stays when no sphere holds one.
