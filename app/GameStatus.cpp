@@ -28,6 +28,7 @@
 #include "game/play/PlayerCharacter.h"
 #include "game/screens/UIHoleSizeProgress.h"
 #include "game/screens/UIHudTimer.h"
+#include "game/screens/UILevelProgressBar.h"
 #include "game/content/LevelFileLoader.h"
 
 namespace hole {
@@ -91,11 +92,15 @@ std::string GameStatusLine() {
     UIHudTimer* timer = UIHudTimer::instance.Get();
     PlayerCharacter* hole = PlayerCharacter::localPlayer.Get();
     const std::string timeLeft = timer && timer->timer ? timer->timer->text : std::string("-");
-    char line[256];
-    std::snprintf(line, sizeof line, "state %s, level %d (%s), time %s, hole %d (%.2f), money %.0f, objects %d/%d",
+    UILevelProgressBar* bar = UILevelProgressBar::instance.Get();
+    const std::string progress = bar && bar->progressNumber ? bar->progressNumber->text : std::string("-");
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "state %s, level %d (%s), time %s, hole %d (%.2f), money %.0f, objects %d/%d, progress %s",
                   StateName(GameEvents::state), LevelDatabase::currentLevelIndex() + 1,
                   level ? level->type.c_str() : "-", timeLeft.c_str(), static_cast<int>(UIHoleSizeProgress::level),
-                  hole ? hole->transform()->localScale().x : 0.0f, PlayerCharacter::moneyCollected, left, total);
+                  hole ? hole->transform()->localScale().x : 0.0f, PlayerCharacter::moneyCollected, left, total,
+                  progress.c_str());
     return line;
 }
 

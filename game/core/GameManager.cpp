@@ -53,6 +53,10 @@ std::shared_ptr<engine::Material> GameManager::commonShaderValue() {
 void GameManager::OnStart() {
     // The host paces its frames by this rate.
     targetFrameRate = 60;
+    // A won level starts afresh: its best share of a failed round is forgotten.
+    GameEvents::hooks.resetCurrentLevelBestScore = [] {
+        if (Level* level = currentLevel()) level->SetBestScore(0.0f);
+    };
     ShowGameScene();
     LoadUpgrades();
     for (Upgrade* upgrade : {speedUpgrade.Get(), timeUpgrade.Get(), sizeUpgrade.Get()})

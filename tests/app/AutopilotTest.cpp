@@ -159,11 +159,11 @@ TEST(AutopilotTest, EachLevelsRoundKeepsItsHashFromAFixedSeed) {
     // changes these. The debug, release and sanitizer builds of one compiler give the same
     // values; the two compilers round some floating-point steps apart, so each has its own.
 #if defined(__clang__)
-    const std::vector<std::string> golden = {"baa22df533ee75ca", "b76539cfd1ebcbbe", "654799e68977c78a",
-                                             "7e6264b7fe2abec8"};
+    const std::vector<std::string> golden = {"baa22df533ee75ca", "b76539cfd1ebcbbe", "0ddd54abbd1ffcf9",
+                                             "4f05ef300cf8208b"};
 #else
-    const std::vector<std::string> golden = {"59fc49fac989005f", "10b33b4561bba455", "3cd1f1c45942e627",
-                                             "ec32e86c60d6db2d"};
+    const std::vector<std::string> golden = {"59fc49fac989005f", "10b33b4561bba455", "29942313ebf3a5a7",
+                                             "2094c26c551ed0f9"};
 #endif
     const Played run = Play({"--rounds", "4", "--seed", "7", "--frames", "20000"});
     ASSERT_EQ(run.rounds.size(), golden.size()) << run.out;

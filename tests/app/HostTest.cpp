@@ -61,7 +61,7 @@ TEST(HostTest, FastRunPrintsOneStatusLinePerSecondAndKeepsTheStoreInTheDataFolde
     // The object count grows with the scene; the game's part is the menu of the first level,
     // then the ads: the banner is asked for one second of game time after ads started, and
     // is up a second later.
-    const std::string menu = " objects, state MENU, level 1 (burger-street), time 30, hole 0 (0.63), money 0, objects 38/38, ads: 0 interstitials, 0 rewarded, banner ";
+    const std::string menu = " objects, state MENU, level 1 (burger-street), time 30, hole 0 (0.63), money 0, objects 38/38, progress 0%, ads: 0 interstitials, 0 rewarded, banner ";
     // Nobody answers the consent dialog in this run, so attribution waits for it; no full-screen
     // ad has shown yet.
     const std::string rest = ", last interstitial none, last rewarded none, attribution waiting for consent\n";
@@ -85,7 +85,7 @@ TEST(HostTest, RunsAgainInTheSameProcessOnTheSameFolder) {
     EXPECT_EQ(again.exit, 0);
     EXPECT_EQ(StripObjectCounts(again.out),
               "publisher services: started\n[t=1.0s] frame 60, N objects, state MENU, level 1 (burger-street), time 30, "
-              "hole 0 (0.63), money 0, objects 38/38, ads: 0 interstitials, 0 rewarded, banner off, last interstitial none, "
+              "hole 0 (0.63), money 0, objects 38/38, progress 0%, ads: 0 interstitials, 0 rewarded, banner off, last interstitial none, "
               "last rewarded none, attribution waiting for consent\nquit after 61 frames\n");
 }
 

@@ -1,0 +1,3 @@
+#include "game/play/NewFlag.h"
+
+ENGINE_REGISTER(NewFlag, engine::Component);
