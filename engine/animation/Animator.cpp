@@ -668,7 +668,10 @@ bool Animator::RaiseEvents(int layer, double from, double to, bool includeStart)
             if (!inWindow(at)) continue;
             layers_[li].time = at;
             if (!object) continue;
-            const MethodArgument argument{e.intParameter, e.floatParameter, e.stringParameter};
+            MethodArgument argument;
+            argument.intParameter = e.intParameter;
+            argument.floatParameter = e.floatParameter;
+            argument.stringParameter = e.stringParameter;
             const std::string functionName = e.functionName;
             const std::string clipName = clip->name;
             const int called = Methods::InvokeOnObject(*object, functionName, argument);

@@ -10,17 +10,21 @@
 // A class lists an operation once, at namespace scope in its .cpp:
 //     ENGINE_METHOD(UIBaseScreen, OnHideAnimationFinished);
 //     ENGINE_METHOD_NAMED(GenericAnimation, "OnAnimationHit", &GenericAnimation::OnAnimationHit);
-// The operation may take nothing, one number (int-like or float-like), one text, or the whole
-// MethodArgument; the matching part of the argument is passed. Its result is ignored. An
+// The operation may take nothing, one number (int-like or float-like), one text, one or two
+// pointers to engine objects, or the whole MethodArgument; the matching part of the argument is
+// passed. A pointer parameter gets the argument's object (the first or second) when it is
+// alive and of the parameter's class, else null. Its result is ignored. An
 // overloaded member needs ENGINE_METHOD_NAMED with a static_cast to pick the overload. A
 // virtual operation registered on a base class reaches the overrides of derived classes.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 
+#include "engine/core/Ref.h"
 #include "engine/types/Types.h"
 
 namespace engine {
@@ -34,6 +38,9 @@ struct MethodArgument {
     int intParameter = 0;
     float floatParameter = 0.0f;
     std::string stringParameter;
+    // Weak, so an argument kept by a caller never reaches a destroyed object.
+    ObjectRef objectParameter;
+    ObjectRef secondObjectParameter;
 };
 
 // ---- 2. Methods -------------------------------------------------------------------------
@@ -61,10 +68,15 @@ public:
 
 namespace detail {
 
-template <class P>
+template <class P, std::size_t Index = 0>
 decltype(auto) MethodArgumentFor(const MethodArgument& a) {
     using D = std::remove_cvref_t<P>;
-    if constexpr (std::is_same_v<D, MethodArgument>) {
+    if constexpr (std::is_pointer_v<D> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<D>>>) {
+        const ObjectRef& object = Index == 0 ? a.objectParameter : a.secondObjectParameter;
+        return dynamic_cast<D>(object.Get());
+    } else if constexpr (Index != 0) {
+        static_assert(sizeof(D) == 0, "only a pair of object pointers makes a two-argument named operation");
+    } else if constexpr (std::is_same_v<D, MethodArgument>) {
         return (a);
     } else if constexpr (std::is_same_v<D, bool>) {
         return a.intParameter != 0;
@@ -79,18 +91,25 @@ decltype(auto) MethodArgumentFor(const MethodArgument& a) {
     } else if constexpr (std::is_same_v<D, const char*>) {
         return a.stringParameter.c_str();
     } else {
-        static_assert(sizeof(D) == 0, "a named operation takes nothing, a number, a text or a MethodArgument");
+        static_assert(sizeof(D) == 0, "a named operation takes nothing, a number, a text, object pointers or a MethodArgument");
     }
 }
 
-template <class T, class C, class R, class... P>
-void CallMember(T& target, R (C::*fn)(P...), const MethodArgument& a) {
-    static_assert(sizeof...(P) <= 1, "a named operation takes at most one argument");
-    (target.*fn)(MethodArgumentFor<P>(a)...);
+template <class T, class C, class R>
+void CallMember(T& target, R (C::*fn)(), const MethodArgument&) {
+    (target.*fn)();
+}
+template <class T, class C, class R, class P>
+void CallMember(T& target, R (C::*fn)(P), const MethodArgument& a) {
+    (target.*fn)(MethodArgumentFor<P>(a));
+}
+template <class T, class C, class R, class P, class Q>
+void CallMember(T& target, R (C::*fn)(P, Q), const MethodArgument& a) {
+    (target.*fn)(MethodArgumentFor<P>(a), MethodArgumentFor<Q, 1>(a));
 }
 template <class T, class C, class R, class... P>
 void CallMember(T& target, R (C::*fn)(P...) const, const MethodArgument& a) {
-    static_assert(sizeof...(P) <= 1, "a named operation takes at most one argument");
+    static_assert(sizeof...(P) <= 1, "a constant named operation takes at most one argument");
     (target.*fn)(MethodArgumentFor<P>(a)...);
 }
 
