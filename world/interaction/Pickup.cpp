@@ -19,7 +19,7 @@
 #include "framework/runtime/SimpleAnimation.h"
 #include "world/characters/BasePlayerCharacter.h"
 
-ENGINE_REGISTER(Pickup, engine::Component);
+ENGINE_REGISTER(Pickup, Tavik::Core::DynamicInteractionEntity);
 
 std::span<const engine::EnumEntry> EnumNamesOf(Pickup::ExpiryMode) {
     static constexpr engine::EnumEntry names[] = {{"DESTROY", 0}, {"GIVE_TO_PLAYER", 1}, {"DO_NOTHING", 2}};
@@ -29,7 +29,7 @@ std::span<const engine::EnumEntry> EnumNamesOf(Pickup::ExpiryMode) {
 Pickup::~Pickup() = default;
 
 void Pickup::Fields(engine::FieldVisitor& v) {
-    engine::Component::Fields(v);
+    DynamicInteractionEntity::Fields(v);
     v("modelParent", modelParent);
     v("isCollected", isCollected);
     v("isCollectible", isCollectible);
@@ -42,6 +42,7 @@ void Pickup::OnStart() { StartPickup(); }
 void Pickup::StartPickup() {
     if (started_) return;
     started_ = true;
+    DynamicInteractionEntity::OnStart();
     if (data.is_object() && data.contains("expiry") && data["expiry"].is_number()) {
         const auto mode = static_cast<ExpiryMode>(data.value("expiryMode", 0));
         const float seconds = data["expiry"].get<float>();
@@ -111,7 +112,10 @@ void Pickup::SetModel(engine::SceneObject* newModel, float scale) {
     newModel->transform()->SetLocalScale(newModel->transform()->localScale() * scale);
 }
 
-void Pickup::SetCollectible(bool collectible) { isCollectible = collectible; }
+void Pickup::SetCollectible(bool collectible) {
+    isCollectible = collectible;
+    if (Tavik::Core::BaseInteraction* zone = interactionPoint.Get()) zone->SetInteractible(collectible);
+}
 
 void Pickup::SendToCharacter(GameCharacter* character, Callback callback) {
     SendToCharacter(character, character ? character->transform() : nullptr, std::move(callback));

@@ -14,7 +14,8 @@
 // receive position (or the character). A completion added after the arrival runs at once. A
 // sent generic pickup leaves the world once it has arrived.
 //
-// Expiry runs on real (unscaled) time and holds only a weak handle to the pickup.
+// Expiry runs on real (unscaled) time and holds only a weak handle to the pickup. Pickups are
+// never saved.
 
 #include <cstdint>
 #include <functional>
@@ -26,10 +27,10 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
-#include "engine/scene/Component.h"
 #include "engine/serialization/Json.h"
 #include "framework/data/Currency.h"
 #include "framework/data/Resource.h"
+#include "world/interaction/DynamicInteractionEntity.h"
 
 class GameCharacter;
 class UIItemDisplay;
@@ -45,7 +46,7 @@ class UIText;
 
 // ---- 1. Pickup ------------------------------------------------------------------------
 
-class Pickup : public engine::Component {
+class Pickup : public Tavik::Core::DynamicInteractionEntity {
 public:
     enum class ExpiryMode : std::int32_t { DESTROY = 0, GIVE_TO_PLAYER = 1, DO_NOTHING = 2 };
     using Callback = std::function<void()>;
@@ -66,7 +67,7 @@ public:
     void OnStart() override;
 
     // Walking into the zone collects.
-    virtual void OnPlayerBeginInteract(GameCharacter* player) { TryToCollect(player); }
+    void OnPlayerBeginInteract(GameCharacter* player) override { TryToCollect(player); }
 
     // The collect flight: 1.5 s along an arc of height 2 to `target`, turning half a turn
     // about the up axis, smooth easing; `callback` at the end.
@@ -78,6 +79,7 @@ public:
     virtual void OnCollect(GameCharacter* player, engine::Transform* receivePosition = nullptr);
     // Attaches the model under modelParent keeping its local placement, its scale multiplied.
     virtual void SetModel(engine::SceneObject* model, float scale = 1.0f);
+    // Also switches the zone on or off.
     virtual void SetCollectible(bool collectible);
     // Makes the pickup collectible and has `character` collect it; `callback`, when given, runs
     // on arrival.

@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the pickup tests: the item fixture (a player, money, an apple), a wood
 // resource with a world model, the game settings the flights read, and a pickup manager with
-// one inactive template per kind, each with its labels.
+// one inactive template per kind, each with its labels and a walk-in zone of radius 0.5.
 
 #include <memory>
 #include <string>
@@ -18,6 +18,9 @@
 #include "framework/data/EntityResourceInventory.h"
 #include "framework/data/ResourceDatabase.h"
 #include "tests/world/items/ItemFixture.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "world/interaction/EnterInteraction.h"
 #include "world/interaction/Pickup.h"
 #include "world/interaction/PickupManager.h"
 #include "world/items/EntityItemInventory.h"
@@ -57,6 +60,12 @@ protected:
         });
         engine::SceneObject* body = MakeRig("Hole");
         player = Make<Tavik::Core::BasePlayerCharacter>("hole", [](auto&) {}, body);
+        auto* mover = body->AddComponent<engine::RigidBody>();
+        mover->isKinematic = true;
+        mover->useGravity = false;
+        engine::SceneObject::Create("Capsule", body->transform())->AddComponent<engine::SphereCollider>()->radius = 0.25f;
+        // Far from every pickup until a test walks it somewhere.
+        player->transform()->SetPosition({50, 0, 0});
         Frames(1);
     }
     ~PickupFixture() override {
@@ -81,6 +90,11 @@ protected:
         pickup->modelParent = engine::SceneObject::Create("ModelParent", root->transform())->transform();
         engine::SceneObject* labelHolder = engine::SceneObject::Create("LabelHolder", root->transform());
         auto* label = engine::SceneObject::Create("Label", labelHolder->transform())->AddComponent<engine::UIText>();
+        engine::SceneObject* zone = engine::SceneObject::Create("Zone", root->transform());
+        pickup->interactionPoint = zone->AddComponent<Tavik::Core::EnterInteraction>();
+        auto* sphere = zone->AddComponent<engine::SphereCollider>();
+        sphere->isTrigger = true;
+        zone->AddComponent<engine::RigidBody>()->isKinematic = true;
         setup(*pickup, label);
         return root;
     }

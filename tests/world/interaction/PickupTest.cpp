@@ -110,6 +110,23 @@ TEST_F(PickupTest, ExpiryAfterCollectionOrWithoutAPlayerIsHandled) {
 
 // ---- Collection and arrival -------------------------------------------------------------
 
+TEST_F(PickupTest, WalkingIntoTheZoneCollectsAndASwitchedOffPickupIsLeftAlone) {
+    engine::Ref<PickupCurrency> coins = PickupManager::SpawnCurrencyPickup({}, CurrencyReference("money"), 25);
+    engine::Ref<PickupCurrency> held = PickupManager::SpawnCurrencyPickup({3, 0, 0}, CurrencyReference("money"), 5);
+    Frames(1);
+    held->SetCollectible(false);
+    EXPECT_FALSE(held->interactionPoint->isInteractible);
+    Frames(3);
+    player->transform()->SetPosition({0, 0, 0});
+    Frames(3);
+    EXPECT_TRUE(coins->isCollected);
+    player->transform()->SetPosition({3, 0, 0});
+    Frames(3);
+    EXPECT_FALSE(held->isCollected);
+    Land();
+    EXPECT_DOUBLE_EQ(Money(), 25);
+}
+
 TEST_F(PickupTest, ACurrencyPickupHidesAtOnceAndArrivesOnceWhenItsFlightLands) {
     engine::Ref<PickupCurrency> coins = PickupManager::SpawnCurrencyPickup({}, CurrencyReference("money"), 25);
     int picked = 0;
