@@ -39,8 +39,8 @@ void Pickup::Fields(engine::FieldVisitor& v) {
 
 void Pickup::OnStart() { StartPickup(); }
 
-void Pickup::StartPickup() {
-    if (started_) return;
+bool Pickup::StartPickup() {
+    if (started_) return false;
     started_ = true;
     DynamicInteractionEntity::OnStart();
     if (data.is_object() && data.contains("expiry") && data["expiry"].is_number()) {
@@ -57,6 +57,7 @@ void Pickup::StartPickup() {
             seconds);
     }
     if (onInitialize) onInitialize();
+    return true;
 }
 
 void Pickup::Expire() {
@@ -87,6 +88,8 @@ bool Pickup::TryToCollect(GameCharacter* player) { return TryToCollect(player, n
 
 bool Pickup::TryToCollect(GameCharacter* player, engine::Transform* receivePosition) {
     if (!isCollectible || isCollected || !player) return false;
+    // A pickup sent in the frame it was made has not started yet: it reads its data first.
+    if (!started_) OnStart();
     if (!Accepts(player)) return false;
     OnCollect(player, receivePosition);
     return true;

@@ -106,8 +106,9 @@ protected:
     void RaiseArrival();
     // The expiry step (also reached by the delayed call through a weak handle).
     void Expire();
-    // The start steps common to every kind; each kind runs them first.
-    void StartPickup();
+    // The start steps common to every kind; each kind runs them first, and its own only when
+    // this returns true (the first time).
+    bool StartPickup();
     // The character a collection of a generic or item pickup flies to, when sent.
     engine::Transform* sendTarget() const { return sendTarget_.Get(); }
 

@@ -63,7 +63,7 @@ void PickupCurrency::Fields(engine::FieldVisitor& v) {
 }
 
 void PickupCurrency::OnStart() {
-    StartPickup();
+    if (!StartPickup()) return;
     showAmountOnPlayerPickup = BoolOf(data, "showAmountOnPlayerPickup");
     amount = NumberOf(data, "amount");
     currency = CurrencyReference(TextOf(data, "currency"));
@@ -116,7 +116,7 @@ void PickupResource::Fields(engine::FieldVisitor& v) {
 }
 
 void PickupResource::OnStart() {
-    StartPickup();
+    if (!StartPickup()) return;
     resource = ResourceReference(TextOf(data, "resource"));
     amount = std::floor(NumberOf(data, "amount"));
     if (BoolOf(data, "showUI")) {
@@ -166,7 +166,7 @@ void PickupItem::Fields(engine::FieldVisitor& v) {
 }
 
 void PickupItem::OnStart() {
-    StartPickup();
+    if (!StartPickup()) return;
     const std::string type = TextOf(data, "item");
     item = Tavik::ItemSystem::ItemDatabase::CreateInstance(type);
     if (!item) {
@@ -227,7 +227,7 @@ void PickupGeneric::Fields(engine::FieldVisitor& v) {
 }
 
 void PickupGeneric::OnStart() {
-    StartPickup();
+    if (!StartPickup()) return;
     if (data.is_object() && data.contains("value") && data["value"].is_string()) {
         if (engine::UIText* label = displayValue.Get()) label->text = data["value"].get<std::string>();
     }
