@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/render/Mesh.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
@@ -76,6 +78,7 @@ protected:
     engine::SceneObject* MakeModel(const std::string& name) {
         engine::SceneObject* model = engine::SceneObject::Create(name);
         model->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+        model->AddComponent<engine::MeshRenderer>()->SetSharedMaterials({material});
         model->SetActive(false);
         return model;
     }
@@ -105,6 +108,7 @@ protected:
     void Land() { Frames(40, 0.1f); }
 
     std::shared_ptr<engine::Mesh> mesh;
+    std::shared_ptr<engine::Material> material = std::make_shared<engine::Material>();
     std::unique_ptr<Resource> wood;
     PickupManager* manager = nullptr;
     Tavik::Core::BasePlayerCharacter* player = nullptr;
