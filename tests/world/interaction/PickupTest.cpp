@@ -252,6 +252,9 @@ TEST_F(PickupTest, ASentGenericPickupArrivesOnceAndLeavesTheWorld) {
     Frames(1);
     walked->OnPlayerBeginInteract(player);
     EXPECT_EQ(picked, 1);
+    int late = 0;
+    walked->SendToCharacter(player, [&] { ++late; });  // already collected in place: at once
+    EXPECT_EQ(late, 1);
 
     sent->SetCollectible(false);
     int arrived = 0;
