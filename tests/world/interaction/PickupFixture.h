@@ -1,7 +1,8 @@
 #pragma once
 // Shared set-up of the pickup tests: the item fixture (a player, money, an apple), a wood
 // resource with a world model, the game settings the flights read, and a pickup manager with
-// one inactive template per kind, each with its labels and a walk-in zone of radius 0.5.
+// one inactive template per kind, each with its labels and a walk-in zone of radius 0.5; and
+// a reward with flat size tables.
 
 #include <memory>
 #include <string>
@@ -27,8 +28,15 @@
 #include "world/interaction/PickupManager.h"
 #include "world/items/EntityItemInventory.h"
 #include "world/items/UIItemDisplay.h"
+#include "world/progression/BaseReward.h"
 
 namespace worldtest {
+
+// A reward whose size tables give 1 for everything.
+struct FlatReward : BaseReward {
+    double GetCurrencyRewardAmount(const CurrencyReference&, Size) override { return 1; }
+    double GetResourceRewardAmount(const ResourceReference&, Size) override { return 1; }
+};
 
 class PickupFixture : public ItemFixture {
 protected:

@@ -19,11 +19,6 @@
 namespace worldtest {
 namespace {
 
-struct FlatReward : BaseReward {
-    double GetCurrencyRewardAmount(const CurrencyReference&, Size) override { return 1; }
-    double GetResourceRewardAmount(const ResourceReference&, Size) override { return 1; }
-};
-
 class PickupSceneTest : public PickupFixture {
 protected:
     // Walks the player to `to` and lets the zone see it.
