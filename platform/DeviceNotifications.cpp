@@ -143,6 +143,7 @@ bool LocalSocialSdk::IsInitialized() const {
 }
 
 void LocalSocialSdk::Record(std::string call) {
+    engine::Debug::LogDebug("Social stand-in: " + call);
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));
 }

@@ -5,7 +5,8 @@
 //     {"id", "channel", "title", "text", "fireTime"}); the permission is granted on request
 //     unless the "notifications" section says {"grantPermission": false};
 //   - the social-network SDK: it initialises after "social"/"initDelaySeconds", records every
-//     call it is given (kept in memory; app events and purchases are also logged) and answers
+//     call it is given (kept in memory and logged: app events and purchases as info lines, the
+//     other calls as debug lines "Social stand-in: <record>") and answers
 //     login, graph, share and app requests with scriptable answers (on the main thread).
 // Both are safe from any thread.
 
