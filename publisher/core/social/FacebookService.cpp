@@ -100,6 +100,28 @@ std::string InviteResult::ToString() const {
     return "InviteResult :: RequestId=" + RequestId + ", Recipients=" + Joined(Recipients) + "\n" + Result::ToString();
 }
 
+// ---- FacebookConfigNode -------------------------------------------------------------------------
+
+void FacebookConfigNode::ImportConfigurationFromVrsdk(const IVrsdkConfigurationImporter& importer) {
+    for (auto [key, field] : {std::pair<const char*, std::string*>{"Facebook_appId", &appId},
+                              std::pair<const char*, std::string*>{"Facebook_displayName", &displayName}}) {
+        const std::string android = importer.GetAndroidValue(key);
+        const std::string ios = importer.GetIosValue(key);
+        if (!android.empty() && !ios.empty() && android != ios) {
+            Log::ErrorFormat(
+                "{0} error importing configuration from plist. Value of '{1}' in AndroidParameters '{2}' is not equal "
+                "to value in iOS plist '{3}'. Make sure they are the same and import again.",
+                "FacebookConfigNode", key, android, ios);
+            continue;
+        }
+        if (!android.empty()) {
+            *field = android;
+        } else if (!ios.empty()) {
+            *field = ios;
+        }
+    }
+}
+
 // ---- FacebookService ----------------------------------------------------------------------------
 
 FacebookService::FacebookService() = default;
@@ -228,8 +250,8 @@ void FacebookService::InitializeSdk() {
     settings.locale = "en_US";
     Sdk().Init(
         settings,
-        [this, alive = alive_](bool isGameShown) {
-            if (*alive) OnHideUnity(isGameShown);
+        [this, alive = alive_](bool hidden) {
+            if (*alive) OnHideUnity(hidden);
         },
         [this, alive = alive_] {
             if (*alive) OnInitComplete();
@@ -281,9 +303,9 @@ void FacebookService::StopWatching() {
     frame_ = {};
 }
 
-void FacebookService::OnHideUnity(bool isGameShown) {
-    Log::InfoFormat("{0} :: {1} :: {2}", ClassName, "OnHideUnity", BoolText(isGameShown));
-    if (!isGameShown) {
+void FacebookService::OnHideUnity(bool hidden) {
+    Log::InfoFormat("{0} :: {1} :: {2}", ClassName, "OnHideUnity", BoolText(hidden));
+    if (hidden) {
         viewWillShow_.Invoke();
     } else {
         viewClosed_.Invoke();

@@ -18,6 +18,7 @@
 // come on the platform's thread and are handed to the main thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -35,6 +36,15 @@ class LocalSocialSdk;
 
 namespace Mirelo {
 
+// Supplies a configuration key's Android and iOS values from an outside project file.
+class IVrsdkConfigurationImporter {
+public:
+    virtual ~IVrsdkConfigurationImporter() = default;
+    // Empty when the platform's file does not set the key.
+    virtual std::string GetAndroidValue(const std::string& key) const = 0;
+    virtual std::string GetIosValue(const std::string& key) const = 0;
+};
+
 class FacebookConfigNode : public ConfigNode {
 public:
     static constexpr const char* ConfigKey = "facebook";
@@ -48,6 +58,10 @@ public:
     bool xfbml = false;
     bool enableContentProvider = true;  // read by nothing on the device
 
+    // Takes "Facebook_appId" and "Facebook_displayName": the value set on one platform, or on
+    // both when they agree; two different values are an error that leaves the field as it is.
+    void ImportConfigurationFromVrsdk(const IVrsdkConfigurationImporter& importer);
+
     std::string Key() const override { return ConfigKey; }
     template <class V>
     void Fields(V& v) {
@@ -60,6 +74,17 @@ public:
         v("xfbml", xfbml);
         v("enableContentProvider", enableContentProvider);
     }
+};
+
+// Records of the legacy plug-in interface; nothing in this program makes them.
+struct FacebookLoginResult {
+    std::string accessToken;
+};
+struct Push {
+    std::string text;
+    std::string additionalData;
+    std::string when;
+    std::int32_t type = 0;
 };
 
 struct FbEvent {
@@ -124,7 +149,8 @@ private:
     bool ReadyFor(const char* operation);
     void OnInitComplete();
     void CompleteInitialization();
-    void OnHideUnity(bool isGameShown);
+    // The SDK shows (hidden: the game is hidden) or closes its own full-screen view.
+    void OnHideUnity(bool hidden);
     void OnConsentChanged(ConsentType type);
     void OnAdvertisingIdStatusChanged(ConsentStatus status);
     void FetchAdvertisingId();

@@ -182,6 +182,14 @@ TEST_F(FacebookServiceTest, AnswersBecomeResultRecordsAndTheLoginTextHidesTheTok
                                         "AppRequest join me"}));
     Service().FacebookLogout();
     EXPECT_FALSE(Service().IsLoggedIn());
+
+    // The SDK's own full-screen view: hiding the game is ViewWillShow, showing it ViewClosed.
+    std::vector<std::string> views;
+    Service().ViewWillShow().Add([&] { views.push_back("will show"); });
+    Service().ViewClosed().Add([&] { views.push_back("closed"); });
+    Stand().social().ShowView(true);
+    Stand().social().ShowView(false);
+    EXPECT_EQ(views, (std::vector<std::string>{"will show", "closed"}));
 }
 
 TEST_F(FacebookServiceTest, AFailedIdentifierFetchStillStartsTheSdk) {
@@ -238,6 +246,34 @@ TEST_F(FacebookServiceTest, TheQueueKeepsTheNewestThousandEvents) {
     ASSERT_EQ(events.size(), 1000u);
     EXPECT_EQ(events.front(), "e5");
     EXPECT_EQ(events.back(), "e1004");
+}
+
+TEST(FacebookConfigNodeTest, AnImportTakesTheValueOneOrBothPlatformsAgreeOn) {
+    struct Importer : IVrsdkConfigurationImporter {
+        std::map<std::string, std::pair<std::string, std::string>> values;
+        std::string GetAndroidValue(const std::string& key) const override { return Get(key).first; }
+        std::string GetIosValue(const std::string& key) const override { return Get(key).second; }
+        std::pair<std::string, std::string> Get(const std::string& key) const {
+            auto it = values.find(key);
+            return it == values.end() ? std::pair<std::string, std::string>{} : it->second;
+        }
+    };
+    struct Case {
+        std::string android, ios, expected;
+    };
+    for (const Case& c : {Case{"a", "", "a"}, Case{"", "i", "i"}, Case{"same", "same", "same"}, Case{"a", "i", "old"},
+                          Case{"", "", "old"}}) {
+        SCOPED_TRACE(c.android + "/" + c.ios);
+        FacebookConfigNode node;
+        node.appId = "old";
+        node.displayName = "old";
+        Importer importer;
+        importer.values["Facebook_appId"] = {c.android, c.ios};
+        importer.values["Facebook_displayName"] = {c.android, c.ios};
+        node.ImportConfigurationFromVrsdk(importer);
+        EXPECT_EQ(node.appId, c.expected);
+        EXPECT_EQ(node.displayName, c.expected);
+    }
 }
 
 }  // namespace
