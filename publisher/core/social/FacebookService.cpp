@@ -146,7 +146,7 @@ void FacebookService::OnInitialize() {
     if (!configNode_) configNode_ = std::make_shared<FacebookConfigNode>();
 
     if (auto* consent = Core::GetService<IConsentService>()) {
-        consentFailed_ = consent->AskForConsentFailed().Add([this, alive = alive_](const std::string& error) {
+        consentFailed_ = consent->AskForConsentFailed().Add([alive = alive_](const std::string& error) {
             if (*alive) Log::InfoFormat("{0} :: {1} :: {2}", ClassName, "ConsentFailed", error);
         });
         consentChanged_ = consent->ConsentChanged().Add([this, alive = alive_](ConsentType type) {
@@ -163,6 +163,10 @@ void FacebookService::OnInitialize() {
         InitializeSdk();
         return;
     }
+    StartConsentWait();
+}
+
+void FacebookService::StartConsentWait() {
     if (auto* host = Core::ComponentHost()) host->StartRoutine(WaitForConsent());
 }
 
@@ -261,7 +265,11 @@ void FacebookService::InitializeSdk() {
 void FacebookService::InitializeSdkAfterConsent() {
     if (SdkReady()) return;
     startRequested_ = true;
-    if (AdvertisingIdStatus() != ConsentStatus::Unknown) InitializeSdk();
+    if (AdvertisingIdStatus() != ConsentStatus::Unknown) {
+        InitializeSdk();
+    } else if (!configNode_->initializeAutomatically) {
+        StartConsentWait();  // the automatic start waits already
+    }
 }
 
 void FacebookService::OnInitComplete() {

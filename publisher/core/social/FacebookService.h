@@ -154,6 +154,8 @@ private:
     void OnConsentChanged(ConsentType type);
     void OnAdvertisingIdStatusChanged(ConsentStatus status);
     void FetchAdvertisingId();
+    // One frame on, fetches the identifier when the legal consent was asked and its own was not.
+    void StartConsentWait();
     engine::Routine WaitForConsent();
     void PassConsents();
     void SetLegalConsent(ConsentStatus status);
