@@ -12,7 +12,7 @@
 // frame until the SDK is up, and at every later call.
 //
 // Held events. Events logged before completion wait in a queue of at most MaxQueuedEvents;
-// past that the oldest is dropped, with one warning per run of drops.
+// past that the oldest is dropped, with one warning (the first drop's).
 //
 // Threads. Everything runs on the main thread; the identifier's answer and its status event
 // come on the platform's thread and are handed to the main thread.

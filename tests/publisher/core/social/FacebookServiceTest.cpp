@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log/Debug.h"
 #include "publisher/core/consent/IConsentService.h"
 #include "tests/publisher/core/consent/CoreServicesFixture.h"
 
@@ -238,8 +239,10 @@ TEST_F(FacebookServiceTest, AnSdkStartedBySomeoneElseStillGetsTheCompletionDutie
 
 TEST_F(FacebookServiceTest, TheQueueKeepsTheNewestThousandEvents) {
     Start(platform::ConsentAnswer::Granted, R"({"initializeAutomatically": false})");
+    engine::LogCapture log;
     for (int i = 0; i < 1005; ++i) Service().LogEvent("e" + std::to_string(i));
     EXPECT_EQ(Service().QueuedEventCount(), FacebookService::MaxQueuedEvents);
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "dropping the oldest"), 1);
     Service().InitializeSdk();
     Settle();
     const auto events = Stand().social().AppEvents();
