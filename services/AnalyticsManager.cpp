@@ -5,6 +5,7 @@
 #include "framework/persistence/Database.h"
 #include "publisher/core/firebase/FirebaseService.h"
 #include "publisher/core/services/Core.h"
+#include "publisher/core/social/IFacebookService.h"
 #include "publisher/sdk/DeviceSdks.h"
 
 ENGINE_REGISTER(TavikAnalytics::SlabwellAnalyticsManager, engine::Component);
@@ -23,7 +24,14 @@ void AnalyticsManager::TrackEvent(const std::string& evt, const std::optional<Ev
             analytics->LogEvent(evt);
         }
     }
-    if (!data && Vandrel::Lumbra::SocialSdk::IsSdkInitialized()) Vandrel::Lumbra::SocialSdk::LogAppEvent(evt);
+    if (data) return;
+    // App events go through the social-network wrapper, which holds them until the consents
+    // are passed; the direct door serves a run without it.
+    if (auto* facebook = Mirelo::Core::GetService<Mirelo::IFacebookService>()) {
+        facebook->LogEvent(evt);
+    } else if (Vandrel::Lumbra::SocialSdk::IsInitialized()) {
+        Vandrel::Lumbra::SocialSdk::LogAppEvent(evt);
+    }
 }
 
 namespace {

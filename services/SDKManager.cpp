@@ -8,6 +8,8 @@
 #include "engine/types/Types.h"
 #include "framework/runtime/CInvoker.h"
 #include "framework/ui/UICountdown.h"
+#include "publisher/core/services/Core.h"
+#include "publisher/core/social/IFacebookService.h"
 #include "publisher/sdk/DeviceSdks.h"
 #include "publisher/sdk/LBSDK.h"
 #include "services/AdManager.h"
@@ -43,7 +45,13 @@ void SDKManager::OnCreate() {
 }
 
 void SDKManager::OnStart() {
-    Vandrel::Lumbra::SocialSdk::Init();
+    // The social-network wrapper starts the SDK once the consent answer is in; the direct
+    // door is for a run without it.
+    if (auto* facebook = Mirelo::Core::GetService<Mirelo::IFacebookService>()) {
+        facebook->InitializeSdkAfterConsent();
+    } else {
+        Vandrel::Lumbra::SocialSdk::Init();
+    }
     RemoteConfigManager::Init();
     AdManager::Init();
     SetRemoteParameters();

@@ -1,7 +1,8 @@
 #pragma once
 // SDKManager: the one scene component that starts the publisher's software and the game's
 // service facade. At creation it starts the SDK facade, binds the ad events and starts the
-// game-time counter; at start it starts the social-network SDK, remote values and the ad
+// game-time counter; at start it asks for the social-network SDK (through its wrapper, which
+// starts it once the consent answer is in, or directly without one), remote values and the ad
 // policy, decides review mode, schedules the banner and counts launches.
 //
 // Review mode is on when the app's version is at least the remote "REVIEW_MODE" version

@@ -11,8 +11,8 @@
 #include "publisher/core/firebase/FirebaseService.h"
 #include "publisher/core/logging/Log.h"
 #include "publisher/core/services/Core.h"
+#include "publisher/core/social/IFacebookService.h"
 #include "publisher/sdk/AppsFlyerProvider.h"
-#include "publisher/sdk/DeviceSdks.h"
 
 ENGINE_REGISTER(Vandrel::Lumbra::AdImpressionTracker, engine::Component);
 
@@ -53,6 +53,9 @@ int StartIndex(const std::vector<double>& floors, double revenue) {
     }
     return index;
 }
+
+// The social-network wrapper; none when it does not run.
+Mirelo::IFacebookService* Facebook() { return Mirelo::Core::GetService<Mirelo::IFacebookService>(); }
 
 }  // namespace
 
@@ -183,11 +186,12 @@ void AdImpressionTracker::TrackImpression(const std::string& /*adMediation*/, st
 }
 
 void AdImpressionTracker::SentAdImpressionEventToFacebook(std::optional<double> revenue) {
-    if (Upper(RemoteValue("FB_TRACKING_AD_IMPRESSION")) != "TRUE" || !SocialSdk::IsSdkInitialized()) return;
+    auto* facebook = Facebook();
+    if (Upper(RemoteValue("FB_TRACKING_AD_IMPRESSION")) != "TRUE" || !facebook || !facebook->IsSdkInitialized()) return;
     const double value = revenue.value_or(0.0);
     Log::Info("AdImpressionTracker :: SentAdImpressionEventToFacebook :: AdImpression with revenue = " +
               engine::ToString(value, engine::Culture::Invariant()));
-    SocialSdk::LogAppEvent("AdImpression", static_cast<float>(value), {{"fb_currency", "USD"}});
+    facebook->LogEvent("AdImpression", static_cast<float>(value), {{"fb_currency", std::string("USD")}});
 }
 
 void AdImpressionTracker::IncreaseLifetimeRevenue(std::optional<double> revenue) {
@@ -225,9 +229,11 @@ void AdImpressionTracker::SentImpressionToFacebook() {
     const std::size_t point = floor.find('.');
     const std::string whole = floor.substr(0, point);
     const std::string fraction = point == std::string::npos ? "00" : floor.substr(point + 1);
-    if (IsFbWhitelisted() && SocialSdk::IsSdkInitialized()) SocialSdk::LogAppEvent("ad_revenue_" + whole + "_" + fraction + "_usd");
-    if (actualFbFloor <= MaxFbEventFloor && RemoteValue("FB_TRACKING_IMPRESSION") == "TRUE" && SocialSdk::IsSdkInitialized()) {
-        SocialSdk::LogPurchase(0.1, "USD");
+    auto* facebook = Facebook();
+    if (IsFbWhitelisted() && facebook) facebook->LogEvent("ad_revenue_" + whole + "_" + fraction + "_usd");
+    if (actualFbFloor <= MaxFbEventFloor && RemoteValue("FB_TRACKING_IMPRESSION") == "TRUE" && facebook &&
+        facebook->IsSdkInitialized()) {
+        facebook->LogPurchase(0.1f, "USD");
         Log::Info("AdImpressionTracker :: SentImpressionToFacebook :: Log :: Purchase 0.1$");
     }
 }

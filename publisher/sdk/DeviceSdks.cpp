@@ -5,10 +5,10 @@
 namespace Vandrel::Lumbra {
 
 void SocialSdk::Init() {
-    platform::Platform::Current().social().Init([] { SdkInitialized.Invoke(); });
+    platform::Platform::Current().social().Init();
 }
 
-bool SocialSdk::IsSdkInitialized() { return platform::Platform::Current().social().IsInitialized(); }
+bool SocialSdk::IsInitialized() { return platform::Platform::Current().social().IsInitialized(); }
 
 void SocialSdk::LogAppEvent(const std::string& name) { platform::Platform::Current().social().LogAppEvent(name); }
 

@@ -1,11 +1,8 @@
 #pragma once
-// The game's doors to two outside SDKs that no publisher service wraps: the social-network
-// SDK (start and app events) and the device's local-notification service (channels, the
-// permission to post, scheduled notifications). Main thread.
-//
-// The social-network door is what the facade and the revenue tracker ask whether the SDK is
-// up (IsSdkInitialized) and hear it come up from (SdkInitialized, raised once, on the main
-// thread, when the start that Init asked for has completed).
+// The game's direct doors to two outside SDKs: the social-network SDK (start and app events),
+// used only in a run without the social-network wrapper (IFacebookService), and the device's
+// local-notification service (channels, the permission to post, scheduled notifications).
+// Main thread.
 
 #include <cstdint>
 #include <map>
@@ -18,8 +15,7 @@ namespace Vandrel::Lumbra {
 class SocialSdk {
 public:
     static void Init();
-    static bool IsSdkInitialized();
-    static inline engine::Event<> SdkInitialized;
+    static bool IsInitialized();
     static void LogAppEvent(const std::string& name);
     static void LogAppEvent(const std::string& name, float valueToSum, const std::map<std::string, std::string>& parameters);
     static void LogPurchase(double amount, const std::string& currency);

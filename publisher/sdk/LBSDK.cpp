@@ -18,6 +18,7 @@
 #include "publisher/core/logging/Log.h"
 #include "publisher/core/metadata/SystemLocaleProvider.h"
 #include "publisher/core/services/Core.h"
+#include "publisher/core/social/IFacebookService.h"
 #include "publisher/core/threading/ThreadUtility.h"
 #include "publisher/sdk/AdMechanisms.h"
 #include "publisher/sdk/AdType.h"
@@ -174,17 +175,24 @@ void LBSDK::OnCoreInitialization() {
     }
     CheckAndInitProviders();
     InitTesterGUI();
-    if (SocialSdk::IsSdkInitialized()) {
-        OnFbInitComplete();
-    } else if (!fbInitialized_.IsValid()) {
-        fbInitialized_ = SocialSdk::SdkInitialized.Add(this, [this] { OnFbInitComplete(); });
+    if (auto* facebook = Mirelo::Core::GetService<Mirelo::IFacebookService>()) {
+        if (facebook->IsSdkInitialized()) {
+            OnFbInitComplete();
+        } else if (!fbInitialized_.IsValid()) {
+            fbInitialized_ = facebook->SdkInitialized().Add(this, [this] { OnFbInitComplete(); });
+        }
     }
 }
 
 void LBSDK::OnFbInitComplete() {
-    SocialSdk::SdkInitialized.Remove(fbInitialized_);
-    fbInitialized_ = {};
+    RemoveFbInitialized();
     FbInitComplete.Invoke();
+}
+
+void LBSDK::RemoveFbInitialized() {
+    if (!fbInitialized_.IsValid()) return;
+    if (auto* facebook = Mirelo::Core::GetService<Mirelo::IFacebookService>()) facebook->SdkInitialized().Remove(fbInitialized_);
+    fbInitialized_ = {};
 }
 
 void LBSDK::OnCoreDeinitialization() {
@@ -404,7 +412,7 @@ void LBSDK::OnAppPause(bool paused) {
 
 void LBSDK::OnDestroyed() {
     *alive_ = false;
-    SocialSdk::SdkInitialized.Remove(fbInitialized_);
+    RemoveFbInitialized();
     if (auto* consent = ConsentService(); consent && consentSubscribed_) consent->ConsentChanged().Remove(consentChanged_);
     consentSubscribed_ = false;
     if (instance_.Get() == this || !instance_) wasDestroyed_ = true;

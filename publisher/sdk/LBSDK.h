@@ -18,8 +18,8 @@
 // session, and for attribution conversion data whenever "wait_for_deeplink" is "TRUE" (for one
 // more deep-link wait at most, and for none beyond the first session's when no attribution
 // service runs). InitAds then makes the adapter, binds its events and starts it. Once the core
-// is up the facade also raises FbInitComplete when the social-network SDK is up (at once when
-// it already is). Main thread only.
+// is up the facade also raises FbInitComplete when the social-network wrapper has the SDK up
+// (at once when it already has). Main thread only.
 
 #include <map>
 #include <memory>
@@ -183,6 +183,7 @@ private:
     void OnFirebaseRemoteConfigInitializedSuccessfulEvent();
     void InitTesterGUI();
     void OnFbInitComplete();
+    void RemoveFbInitialized();
     void UnsubscribeRemoteConfigWait();
     void StartWaitBeforeInitAdsProvider();
     engine::Routine WaitBeforeInitAdsProvider();

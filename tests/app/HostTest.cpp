@@ -96,7 +96,7 @@ TEST(HostTest, TheStatusLineShowsTheAttributionState) {
     fs::create_directories(data.path());
     {
         std::ofstream(data.path() / "platform.json")
-            << R"({"consent": {"services": {"42vRvlulK96R-F": "granted", "4aewwI226": "granted"}}})";
+            << R"({"consent": {"services": {"42vRvlulK96R-F": "granted", "4aewwI226": "granted", "ocv9HNX_g": "granted"}}})";
     }
     Outcome o = RunMain({"--fast", "--frames", "180", "--data", data.path().string()});
     EXPECT_EQ(o.exit, 0) << o.err;

@@ -49,8 +49,9 @@ protected:
 };
 
 TEST_F(ConsentPlatformTest, ConfiguredAnswersComeBackWithoutADialog) {
-    // The packaged settings name the mediation's template too: answered here as well.
-    Start(R"({"42vRvlulK96R-F": "granted", "4aewwI226": "granted", "svc-ads": "denied"})");
+    // The packaged settings name the mediation's and the social network's templates too:
+    // answered here as well.
+    Start(R"({"42vRvlulK96R-F": "granted", "4aewwI226": "granted", "ocv9HNX_g": "granted", "svc-ads": "denied"})");
     ShowFirstLayer();
     EXPECT_FALSE(P().consent().IsDialogOpen());
     EXPECT_TRUE(Replies().empty());  // not before the reply delay
@@ -59,12 +60,12 @@ TEST_F(ConsentPlatformTest, ConfiguredAnswersComeBackWithoutADialog) {
     EXPECT_EQ(Replies()[0].first, "ok");
     EXPECT_EQ(Replies()[0].second,
               R"({"consents":[{"templateId":"42vRvlulK96R-F","status":true},{"templateId":"4aewwI226","status":true},)"
-              R"({"templateId":"svc-ads","status":false}],)"
+              R"({"templateId":"ocv9HNX_g","status":true},{"templateId":"svc-ads","status":false}],)"
               R"("shouldCollectConsent":false})");
 }
 
 TEST_F(ConsentPlatformTest, AskedServicesWaitForThePlayersAnswerAndAreRemembered) {
-    Start(R"({"42vRvlulK96R-F": "ask", "4aewwI226": "granted", "svc-ads": "granted"})");
+    Start(R"({"42vRvlulK96R-F": "ask", "4aewwI226": "granted", "ocv9HNX_g": "granted", "svc-ads": "granted"})");
     ShowFirstLayer();
     ASSERT_TRUE(P().consent().IsDialogOpen());
     EXPECT_EQ(P().consent().DialogServices(), (std::vector<std::string>{"42vRvlulK96R-F"}));
@@ -84,14 +85,15 @@ TEST_F(ConsentPlatformTest, AskedServicesWaitForThePlayersAnswerAndAreRemembered
     EXPECT_FALSE(P().consent().IsDialogOpen());
     usercentrics.Call("showSecondLayer", listener, true);
     ASSERT_TRUE(P().consent().IsDialogOpen());
-    EXPECT_EQ(P().consent().DialogServices().size(), 3u);
+    EXPECT_EQ(P().consent().DialogServices().size(), 4u);
     ASSERT_TRUE(P().consent().AnswerDialog({{"svc-ads", false}}, true));
     Advance(0.2);
     ASSERT_EQ(Replies().size(), 3u);
     const auto changed = engine::JsonNode::parse(Replies()[2].second);
     EXPECT_EQ(changed["consents"][0]["status"], true);
     EXPECT_EQ(changed["consents"][1]["status"], true);
-    EXPECT_EQ(changed["consents"][2]["status"], false);
+    EXPECT_EQ(changed["consents"][2]["status"], true);
+    EXPECT_EQ(changed["consents"][3]["status"], false);
     EXPECT_EQ(P().consent().dialogsShown(), 2);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "publisher/sdk/DeviceSdks.h"
 #include "tests/services/ServicesFixture.h"
 
@@ -35,14 +37,21 @@ TEST_F(AnalyticsManagerTest, LevelEventsCarryTheCountersAsTheyStoodBefore) {
     EXPECT_EQ(SlabwellAnalyticsManager::levelNum(), 1);
 }
 
-TEST_F(AnalyticsManagerTest, OnlyEventsWithoutParametersReachTheSocialSdkOnceItIsUp) {
+// Through the social-network wrapper: an event before the SDK is up is held and sent, in
+// order, once the wrapper has passed the consents.
+TEST_F(AnalyticsManagerTest, OnlyEventsWithoutParametersReachTheSocialSdkAfterTheConsents) {
     StartServices();
     AnalyticsManager::TrackEvent("Before_Social");
+    EXPECT_TRUE(Stand().social().AppEvents().empty());
     Vandrel::Lumbra::SocialSdk::Init();
     Run(0.5);
     AnalyticsManager::TrackEvent("First_Load");
     AnalyticsManager::TrackEvent("With_Params", EventParameters{{"a", "1"}});
-    EXPECT_EQ(Stand().social().AppEvents(), std::vector<std::string>{"First_Load"});
+    EXPECT_EQ(Stand().social().AppEvents(), (std::vector<std::string>{"Before_Social", "First_Load"}));
+    const auto calls = Stand().social().Calls();
+    const auto consent = std::find(calls.begin(), calls.end(), "SetAutoLogAppEventsEnabled false");
+    const auto held = std::find(calls.begin(), calls.end(), "AppEvent Before_Social");
+    EXPECT_LT(consent, held);
     EXPECT_EQ(Events().size(), 3u);
 }
 

@@ -16,6 +16,7 @@ protected:
         for (const auto& record : Stand().analytics().Events()) count += record.name == "First_Load" ? 1 : 0;
         return count;
     }
+    void ExpectTheSocialSdkAfterTheIdentifiersAnswer(std::string_view facebookNode);
 };
 
 TEST_F(SDKManagerTest, TheFirstLaunchIsCountedAndReportedOnce) {
@@ -54,6 +55,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, SDKManagerVersionTest,
                                            VersionCase{"1.10", "1.9", true}, VersionCase{"1.4.0", "1.4", true},
                                            VersionCase{"1.4", "1.x", false}, VersionCase{"1.x", "1.0", false},
                                            VersionCase{"2", "1..2", false}));
+
+// The start-up asks the social-network wrapper for the SDK, which starts it only once the
+// advertising identifier's answer is in; the first launch's event waits for it.
+void SDKManagerTest::ExpectTheSocialSdkAfterTheIdentifiersAnswer(std::string_view facebookNode) {
+    Stand().advertisingId().SetReplyDelay(1.0);
+    StartServices(platform::ConsentAnswer::Granted, facebookNode);
+    CreateSdkManager();
+    Run(0.5);
+    EXPECT_FALSE(Stand().social().IsInitialized());
+    EXPECT_TRUE(Stand().social().AppEvents().empty());
+    Run(1.5);
+    ASSERT_TRUE(Stand().social().IsInitialized());
+    const auto calls = Stand().social().Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().rfind("Init appId=", 0), 0u) << calls.front();
+    EXPECT_EQ(Stand().social().AppEvents(), std::vector<std::string>{"First_Load"});
+}
+
+TEST_F(SDKManagerTest, TheSocialSdkStartsThroughTheWrapperAfterTheIdentifiersAnswer) {
+    ExpectTheSocialSdkAfterTheIdentifiersAnswer("");
+}
+
+// With the wrapper's automatic start off, the start-up's request still starts it.
+TEST_F(SDKManagerTest, TheStartUpsRequestStartsTheSocialSdkWhenTheWrapperWouldNot) {
+    ExpectTheSocialSdkAfterTheIdentifiersAnswer(R"("facebook": {"initializeAutomatically": false})");
+}
 
 TEST_F(SDKManagerTest, ReviewModeIsReadOnceItArrivesAndAnEmptyTextLeavesItOff) {
     Stand().analytics().ClearRemoteValueOverrides();

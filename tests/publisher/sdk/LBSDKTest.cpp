@@ -91,13 +91,16 @@ TEST_F(LBSDKTest, StartsBeforeTheCoreAndStartsAdsOnceTheCoreIsUp) {
     EXPECT_EQ(Stand().mediation().CountCalls("Init"), 1u);
 }
 
-// The facade tells the game once that the social-network SDK is up: when it comes up after
-// the core, or at the core's start when it already was.
+// The facade tells the game once that the social-network wrapper has the SDK up: when it
+// comes up after the core, or at the core's start when it already was. The wrapper here does
+// not start it itself, so the test decides when it comes up.
 TEST_F(LBSDKTest, FbInitCompleteIsRaisedOnceWhenTheSocialSdkIsUp) {
+    const std::string config =
+        ConfigWith(std::string(kLegalConsentNode) + R"(, "facebook": {"initializeAutomatically": false})");
     int raised = 0;
     auto token = LBSDK::FbInitComplete.Add([&] { ++raised; });
     LBSDK::StartLBSDK();
-    StartServices();
+    StartCore(config);
     Run(1.0);
     EXPECT_EQ(raised, 0);
     SocialSdk::Init();
@@ -111,7 +114,7 @@ TEST_F(LBSDKTest, FbInitCompleteIsRaisedOnceWhenTheSocialSdkIsUp) {
     Mirelo::Core::Deinitialize();
     LBSDK::ResetForNewRun();
     LBSDK::StartLBSDK();
-    StartServices();
+    StartCore(config);
     EXPECT_EQ(raised, 2);
     Run(1.0);
     EXPECT_EQ(raised, 2);
