@@ -182,13 +182,24 @@ void UIDailyWheelSpin::OnFrame() {
     if (spin_.active) StepSpin(engine::Time::deltaTime());
 }
 
+// Reads the saved state once and keeps it: this screen is its only writer, and the per-frame
+// path then neither reads the store nor parses text.
 void UIDailyWheelSpin::UpdateFormattedTime() {
-    if (canSpinWheel()) return;
-    const std::string saved = PreferenceStore::Current().GetString(kLastClickedTime);
+    if (!savedLoaded_) {
+        neverSpun_ = canSpinWheel();
+        lastSpin_ = WheelClock::ParseTime(PreferenceStore::Current().GetString(kLastClickedTime));
+        savedLoaded_ = true;
+    }
+    if (neverSpun_) return;
     const engine::DateTime now = engine::DateTime::Now();
-    if (!WheelClock::SpinDue(saved, now)) {
-        if (countdown) countdown->text = WheelClock::CountdownText(WheelClock::ParseTime(saved)->AddHours(24) - now);
-        if (newNotification) newNotification->SetActive(false);
+    if (lastSpin_ && !(now > lastSpin_->AddHours(24))) {
+        const engine::TimeSpan remaining = lastSpin_->AddHours(24) - now;
+        const std::int64_t second = remaining.ticks / engine::TimeSpan::TicksPerSecond;
+        if (countdown && second != shownSecond_) {
+            countdown->text = WheelClock::CountdownText(remaining);
+            shownSecond_ = second;
+        }
+        if (newNotification && newNotification->activeSelf()) newNotification->SetActive(false);
     } else if (cooldown && cooldown->activeSelf()) {
         if (newNotification) newNotification->SetActive(true);
         EnableStateUI(true, false, false);
@@ -211,6 +222,9 @@ void UIDailyWheelSpin::StartSpin() {
     store.SetInt(kPendingPrize, index);
     engine::Debug::Log("Player clicked the wheel, saving time: " + now);
     notificationShown = false;
+    lastSpin_ = WheelClock::ParseTime(now);
+    neverSpun_ = false;
+    savedLoaded_ = true;
     SetCanSpinWheel(false);  // flushes the time and the pending prize with it
     BeginSpin(prize, 2);
 }

@@ -133,5 +133,9 @@ private:
 
     Spin spin_;
     bool pendingChecked_ = false;
+    bool savedLoaded_ = false;
+    bool neverSpun_ = true;
+    std::optional<engine::DateTime> lastSpin_;
+    std::int64_t shownSecond_ = -1;
     std::string lastPrize_;
 };
