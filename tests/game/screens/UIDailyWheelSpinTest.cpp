@@ -23,6 +23,7 @@
 #include "game/meta/WheelUnlockable.h"
 #include "game/screens/UIDailyWheelSpin.h"
 #include "tests/game/GameSceneFixture.h"
+#include "tests/game/GameServicesFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
@@ -183,6 +184,44 @@ TEST_F(UIDailyWheelSpinTest, ASpinTurnsTwiceSlowsDownAndStopsOnItsSectorPayingOn
 bool SpinToTheStop(engine::Engine& engine) {
     for (int i = 0; i < 60 * 20 && UIDailyWheelSpin::instance->isSpinning(); ++i) engine.RunFrames(1, 1.0f / 60.0f);
     return !UIDailyWheelSpin::instance->isSpinning();
+}
+
+class UIDailyWheelSpinVideoTest : public GameServicesFixture {};
+
+// In the cooldown state a watched video spins at once and starts the 24 hours again; a
+// cancelled one changes nothing.
+TEST_F(UIDailyWheelSpinVideoTest, AWatchedVideoSpinsAgainAndACancelledOneChangesNothing) {
+    LoadScene(0);
+    UIDailyWheelSpin& wheel = *UIDailyWheelSpin::instance;
+    wheel.Show();
+    wheel.StartSpin();
+    for (int i = 0; i < 60 * 20 && wheel.isSpinning(); ++i) Frames(1);
+    ASSERT_TRUE(wheel.cooldown->activeSelf());
+    Run(3600.0);  // an hour later
+    Frames(1);
+    const std::string firstSpin = engine::PreferenceStore::Current().GetString("LastClickedTime");
+    const double wallet = Currency::playerGems()->amount() + Currency::playerMoney()->amount();
+
+    Stand().mediation().SetRewardedOutcome(platform::RewardedOutcome::Closed);
+    wheel.RV_ResetWheel();
+    Frames(60 * 4);
+    EXPECT_FALSE(wheel.isSpinning());
+    EXPECT_EQ(engine::PreferenceStore::Current().GetString("LastClickedTime"), firstSpin);
+    EXPECT_TRUE(wheel.cooldown->activeSelf());
+
+    Stand().mediation().SetRewardedOutcome(platform::RewardedOutcome::Rewarded);
+    Frames(30);  // the next video loads
+    wheel.RV_ResetWheel();
+    bool spun = false;
+    for (int i = 0; i < 60 * 20 && !(spun && !wheel.isSpinning()); ++i) {
+        Frames(1);
+        spun = spun || wheel.isSpinning();
+    }
+    ASSERT_TRUE(spun);
+    EXPECT_EQ(Stand().mediation().CountCalls("ShowRewardedVideo"), 2u);
+    EXPECT_NE(engine::PreferenceStore::Current().GetString("LastClickedTime"), firstSpin);
+    EXPECT_GT(Currency::playerGems()->amount() + Currency::playerMoney()->amount(), wallet);
+    EXPECT_TRUE(wheel.countdown->text.rfind("23hr:59m:", 0) == 0) << wheel.countdown->text;
 }
 
 // A culture that writes "." between hours, minutes and seconds, as some languages do.
