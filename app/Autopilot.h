@@ -11,7 +11,8 @@
 //
 // It prints one line for every round that ends (level, result, objects swallowed of total,
 // money, time left, revive used, reward taken, the skin the round unlocked when the
-// level-complete screen says "Unlocked", and the digest of the world when it ended).
+// level-complete screen says "Unlocked", what it bought and won at the daily wheel, and the
+// digest of the world when it ended).
 //
 // Main thread only: the host calls BeforeFrame before each frame it runs.
 
@@ -79,6 +80,9 @@ private:
     bool AnswerSkinOffer();
     bool RunMenuErrands();
     bool BuyWhatItCan();
+    // The daily wheel (AutopilotErrands.cpp): opened when its badge is on, spun, and closed
+    // once it stopped; in the cooldown state its extra-spin video is taken once per run.
+    bool SpinTheWheel();
     // The shop, left open over the menu by errands that gave up, is closed with its own button;
     // false when it is not up (or its button is out of sight).
     bool CloseLeftOpen();
@@ -106,6 +110,20 @@ private:
     std::string unlocked_;  // the skin the level-complete screen showed as unlocked, or empty
     std::string hash_;
     std::string bought_;
+    // The wheel's errand: done for this visit, the spin tapped (or its video), the frames
+    // waited for the spin to start, the video taken in this run, and the prize won.
+    bool wheelDone_ = false;
+    bool wheelTapped_ = false;
+    bool wheelSawSpin_ = false;
+    bool wheelByVideo_ = false;
+    int wheelWaitFrames_ = 0;
+    int wheelFrames_ = 0;
+    static constexpr int kWheelFrameBudget = 1800;
+    bool wheelVideoTaken_ = false;
+    std::string wheelPrize_;
+    static constexpr int kWheelStartFrames = 60;
+    static constexpr int kWheelButtonFrames = 30;
+    static constexpr int kWheelReadFrames = 150;
     bool errandsPending_ = false;
     int errandStep_ = 0;
     int errandFrames_ = 0;

@@ -1,5 +1,5 @@
 // The autopilot between rounds: the end scene's stacks and its new stall, the skin offer, the
-// shop (through its tabs) or a booster, the level map.
+// daily wheel, the shop (through its tabs) or a booster, the level map.
 // Everything goes through taps on the buttons a player sees.
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "game/meta/HoleSkin.h"
 #include "game/screens/ScreenMapGraph.h"
 #include "game/screens/UIBoosterScreen.h"
+#include "game/screens/UIDailyWheelSpin.h"
 #include "game/screens/UIEndScreen.h"
 #include "game/screens/UISkinShopScreen.h"
 #include "game/screens/UISkinUnlockScreen.h"
@@ -105,6 +106,8 @@ bool Autopilot::AnswerSkinOffer() {
 bool Autopilot::RunMenuErrands() {
     UIBoosterScreen* boosters = UIBoosterScreen::instance.Get();
     ScreenMapGraph* map = ScreenMapGraph::instance.Get();
+    // The wheel keeps its own count of frames: a video watched there must not use up the rest.
+    if (SpinTheWheel()) return true;
     // A screen that does not answer its taps must not keep the autopilot from playing.
     if (++errandFrames_ > kErrandFrameBudget) {
         out_ << "autopilot: the errands after round " << roundsFinished_ + 1 << " gave up at step " << errandStep_
@@ -143,7 +146,67 @@ bool Autopilot::RunMenuErrands() {
     }
 }
 
+// One step per frame. False when there is nothing (more) to do at the wheel in this visit.
+bool Autopilot::SpinTheWheel() {
+    UIDailyWheelSpin* wheel = UIDailyWheelSpin::instance.Get();
+    if (!wheel || wheelDone_) return false;
+    if (++wheelFrames_ > kWheelFrameBudget) {
+        out_ << "autopilot: the wheel after round " << roundsFinished_ + 1 << " gave up\n";
+        wheelDone_ = true;
+        return false;
+    }
+    if (Tavik::Ads::AdManager::isWatchingAd) return true;  // the extra-spin video plays
+    if (!PanelUp(wheel)) {
+        const bool badge = wheel->newNotification && wheel->newNotification->activeSelf();
+        const bool cooling = !UIDailyWheelSpin::canSpinWheel() && !UIDailyWheelSpin::ShowWheelToPlayer();
+        if (badge || (cooling && !wheelVideoTaken_)) {
+            if (TapWhenUp(ButtonAt(wheel, "Menu Button"))) {
+                waitFrames_ = 5;
+                return true;
+            }
+            // The menu's buttons come up a moment after the round's screens go.
+            if (wheelFrames_ < kWheelButtonFrames) return true;
+        }
+        wheelDone_ = true;
+        return false;
+    }
+    if (wheel->isSpinning()) {
+        wheelSawSpin_ = true;
+        // A video that brought no spin (none was ready) is tried again after a later round.
+        if (wheelByVideo_) wheelVideoTaken_ = true;
+        return true;
+    }
+    if (!wheelTapped_) {
+        if (wheel->ableToSpin && wheel->ableToSpin->activeSelf() && TapWhenUp(ButtonAt(wheel, "Panel/Spin State/Spin"))) {
+            wheelTapped_ = true;
+            return true;
+        }
+        // The countdown is read a moment first: a video just watched elsewhere needs that
+        // long before the next one is ready.
+        const bool cooling = !wheelVideoTaken_ && wheel->cooldown && wheel->cooldown->activeSelf();
+        if (cooling && ++wheelWaitFrames_ < kWheelReadFrames) return true;
+        if (cooling && TapWhenUp(ButtonAt(wheel, "Panel/Cooldown State/Video"))) {
+            wheelTapped_ = wheelByVideo_ = true;
+            wheelWaitFrames_ = 0;
+            waitFrames_ = 10;
+            return true;
+        }
+    } else if (!wheelSawSpin_ && ++wheelWaitFrames_ < kWheelStartFrames) {
+        return true;  // the spin starts once the video was watched
+    }
+    // Stopped (or never started): the prize is read and the wheel closed with its own button.
+    if (wheelSawSpin_) wheelPrize_ = "wheel " + wheel->lastPrize() + (wheelByVideo_ ? " (video)" : "");
+    if (TapWhenUp(ButtonAt(wheel, "Panel/Close"))) waitFrames_ = 5;
+    wheelDone_ = true;
+    return true;
+}
+
 bool Autopilot::CloseLeftOpen() {
+    if (UIDailyWheelSpin* wheel = UIDailyWheelSpin::instance.Get();
+        PanelUp(wheel) && !wheel->isSpinning() && TapWhenUp(ButtonAt(wheel, "Panel/Close"))) {
+        waitFrames_ = 5;
+        return true;
+    }
     UISkinShopScreen* shop = UISkinShopScreen::instance.Get();
     if (PanelUp(shop) && TapWhenUp(ButtonAt(shop, "Panel/Close"))) {
         waitFrames_ = 5;
@@ -211,6 +274,7 @@ bool Autopilot::BuyWhatItCan() {
 
 void Autopilot::WriteRoundLine() {
     std::string bought = claimed_.empty() ? bought_ : bought_ == "nothing" ? claimed_ : claimed_ + " and " + bought_;
+    if (!wheelPrize_.empty()) bought = bought == "nothing" ? wheelPrize_ : bought + " and " + wheelPrize_;
     // The full-screen ads shown since the last round's line, by where they came from.
     const Vandrel::Lumbra::AdOriginTally interstitials = Vandrel::Lumbra::LBSDK::InterstitialOrigins();
     const Vandrel::Lumbra::AdOriginTally rewarded = Vandrel::Lumbra::LBSDK::RewardedOrigins();
@@ -232,6 +296,9 @@ void Autopilot::WriteRoundLine() {
     shopTried_ = false;
     selectTapped_ = false;
     tabsTapped_.clear();
+    wheelDone_ = wheelTapped_ = wheelSawSpin_ = wheelByVideo_ = false;
+    wheelWaitFrames_ = wheelFrames_ = 0;
+    wheelPrize_.clear();
 }
 
 }  // namespace hole
