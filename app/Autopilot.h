@@ -83,6 +83,9 @@ private:
     // The daily wheel (AutopilotErrands.cpp): opened when its badge is on, spun, and closed
     // once it stopped; in the cooldown state its extra-spin video is taken once per run.
     bool SpinTheWheel();
+    // Once per run: settings opened, haptics off and on again, privacy (the consent platform's
+    // settings page, answered as its first dialog is), closed. False when done or not possible.
+    bool VisitSettings();
     // The shop, left open over the menu by errands that gave up, is closed with its own button;
     // false when it is not up (or its button is out of sight).
     bool CloseLeftOpen();
@@ -147,6 +150,7 @@ private:
     int roundsWon_ = 0;
     engine::Subscription complete_, reset_, gameplay_;
     int playSeconds_ = 0;
+    int settingsStep_ = 0;  // the settings visit's next step; -1 once done
 };
 
 }  // namespace hole

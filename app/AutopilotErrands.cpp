@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/Autopilot.h"
+#include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UISelectable.h"
@@ -19,6 +20,7 @@
 #include "game/screens/UIBoosterScreen.h"
 #include "game/screens/UIDailyWheelSpin.h"
 #include "game/screens/UIEndScreen.h"
+#include "game/screens/UISettingsScreen.h"
 #include "game/screens/UISkinShopScreen.h"
 #include "game/screens/UISkinUnlockScreen.h"
 #include "publisher/sdk/LBSDK.h"
@@ -141,6 +143,7 @@ bool Autopilot::RunMenuErrands() {
             errandStep_ = 3;
             return true;
         default:
+            if (VisitSettings()) return true;
             WriteRoundLine();
             return false;
     }
@@ -199,6 +202,32 @@ bool Autopilot::SpinTheWheel() {
     if (TapWhenUp(ButtonAt(wheel, "Panel/Close"))) waitFrames_ = 5;
     wheelDone_ = true;
     return true;
+}
+
+bool Autopilot::VisitSettings() {
+    if (settingsStep_ < 0) return false;
+    UISettingsScreen* settings = engine::FindObjectOfType<UISettingsScreen>();
+    if (!settings) {
+        settingsStep_ = -1;
+        return false;
+    }
+    // Each step is one tap; a button out of sight ends the visit (closed when it is up).
+    static constexpr const char* kSteps[] = {"Open Button", "Panel/Haptics", "Panel/Haptics", "Panel/Privacy", "Panel/Close"};
+    const int steps = static_cast<int>(std::size(kSteps));
+    if (settingsStep_ < steps && TapWhenUp(ButtonAt(settings, kSteps[settingsStep_]))) {
+        if (settingsStep_ == 1 || settingsStep_ == 2)
+            out_ << "autopilot: settings, haptics " << (Tavik::UI::BaseUISettingsScreen::hapticsEnabled() ? "off" : "on") << '\n';
+        if (settingsStep_ == 3) out_ << "autopilot: settings, privacy (consent management)\n";
+        ++settingsStep_;
+        waitFrames_ = 10;
+        return true;
+    }
+    if (PanelUp(settings) && settingsStep_ < steps - 1) {
+        settingsStep_ = steps - 1;  // a step could not be taken: straight to closing
+        return true;
+    }
+    settingsStep_ = -1;
+    return false;
 }
 
 bool Autopilot::CloseLeftOpen() {

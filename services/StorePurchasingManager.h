@@ -11,15 +11,22 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
+#include "engine/types/Fields.h"
 
 namespace PurchasingManager {
 
 enum class InAppType : std::int32_t { noAds = 0 };
+
+inline std::span<const engine::EnumEntry> EnumNamesOf(InAppType) {
+    static constexpr engine::EnumEntry names[] = {{"noAds", 0}};
+    return names;
+}
 
 class StorePurchasingManager : public engine::Component {
 public:
