@@ -66,6 +66,8 @@ void QuestReward::GiveReward() {
         case RewardType::UI_QUEST_REWARD_SCREEN:
             if (UIQuestRewardScreen* screen = UIQuestRewardScreen::instance.Get()) {
                 screen->Show(reward, collected);
+            } else if (reward->type == BaseReward::Type::NONE) {
+                collected();  // the screen would not show it either
             } else {
                 // Without the screen the reward would be lost: it is given at once instead.
                 engine::Debug::LogWarning("There is no quest-reward screen; the quest's reward is given at once");

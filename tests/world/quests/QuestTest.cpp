@@ -253,6 +253,30 @@ TEST_F(QuestTest, EachRewardModeRaisesTheCollectionWhenTheRewardIsHandedOver) {
     }
 }
 
+TEST_F(QuestTest, APickupRewardFromACharacterLeavesItsHandAndIsCollectedOnArrival) {
+    GameCharacter* giver = MakeCharacter("giver");
+    giver->transform()->SetPosition({4, 0, 0});
+    auto* quest = MakeQuest<ManualProgressQuest>("giver", 1, [](auto&) {}, true);
+    quest->reward()->optionalPickupSourceCharacter = giver;
+    quest->reward()->reward->MakeCurrencyReward(CurrencyReference("money"), BaseReward::Size::NORMAL);
+    int collected = 0;
+    quest->reward()->onCollectedReward.Add([&] { ++collected; });
+    Frames(1);
+    quest->SetActive();
+    quest->AddProgress(1);
+    const double before = Money();
+    ASSERT_TRUE(quest->TryToComplete());
+    std::vector<PickupCurrency*> flying;
+    for (PickupCurrency* p : engine::FindObjectsOfType<PickupCurrency>(true))
+        if (p->sceneObject() != manager->templatePickupCurrency.Get()) flying.push_back(p);
+    ASSERT_EQ(flying.size(), 1u);
+    EXPECT_NEAR(flying[0]->transform()->position().x, 4, 1) << "from the giver, not from the quest's object";
+    EXPECT_EQ(collected, 0);
+    Land();
+    EXPECT_EQ(collected, 1);
+    EXPECT_DOUBLE_EQ(Money() - before, 10);
+}
+
 TEST_F(QuestTest, TheRewardScreenModePaysWhenThePlayerCollects) {
     engine::SceneObject* object = engine::SceneObject::Create("QuestRewardScreen");
     object->SetActive(false);
