@@ -1,5 +1,17 @@
 #include "game/meta/Reward.h"
 
+#include <memory>
+
+#include "world/quests/QuestReward.h"
+
+namespace {
+// Quest and mission rewards are the game's rewards, with its table.
+[[maybe_unused]] const bool questRewardsUseTheGameTable = [] {
+    Tavik::Components::QuestReward::makeReward = [] { return std::make_shared<Reward>(); };
+    return true;
+}();
+}  // namespace
+
 double Reward::GetCurrencyRewardAmount(const CurrencyReference& kind, Size size) {
     // "money" is tested first, then "gems".
     if (kind.type == "money") {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "framework/data/BaseScriptableTypeQuantity.h"
 #include "framework/data/Currency.h"
 #include "framework/data/Resource.h"
@@ -16,6 +18,7 @@
 #include "game/meta/Reward.h"
 #include "game/screens/UILevelCompleteScreen.h"
 #include "game/meta/HoleSkin.h"
+#include "world/quests/QuestReward.h"
 #include "tests/game/GameSceneFixture.h"
 
 namespace {
@@ -138,6 +141,13 @@ TEST(RewardTest, TheRewardTableBySizeAndKind) {
     EXPECT_EQ(reward.GetCurrencyRewardAmount(energy, Size::SMALL), 0);
     EXPECT_EQ(reward.GetResourceRewardAmount(wood, Size::NORMAL), 10);
     EXPECT_EQ(reward.GetResourceRewardAmount(wood, static_cast<Size>(-1)), -1);
+}
+
+TEST(RewardTest, QuestAndMissionRewardsAreTheGamesRewards) {
+    const std::shared_ptr<BaseReward> made = Tavik::Components::QuestReward::NewReward();
+    EXPECT_NE(dynamic_cast<Reward*>(made.get()), nullptr);
+    made->MakeCurrencyReward(CurrencyReference("money"), BaseReward::Size::NORMAL);
+    EXPECT_EQ(made->amount, 10);
 }
 
 }  // namespace
