@@ -16,7 +16,6 @@
 #include "publisher/core/firebase/FirebaseCrashlyticsService.h"
 #include "publisher/core/firebase/FirebaseRemoteConfig.h"
 #include "publisher/core/logging/Log.h"
-#include "publisher/core/metadata/SystemLocaleProvider.h"
 #include "publisher/core/services/Core.h"
 #include "publisher/core/threading/ThreadUtility.h"
 #include "publisher/sdk/AdMechanisms.h"
@@ -26,6 +25,10 @@
 #include "publisher/sdk/DeviceSdks.h"
 #include "publisher/sdk/IAdsProvider.h"
 #include "publisher/sdk/IronSourceProvider.h"
+#include "publisher/sdk/DeviceRegionMechanism.h"
+#include "publisher/sdk/FPSCounter.h"
+#include "publisher/sdk/LBCoreModules.h"
+#include "publisher/sdk/WhitelistMechanism.h"
 
 ENGINE_REGISTER(Vandrel::Lumbra::LBSDK, engine::Component);
 
@@ -122,9 +125,10 @@ void LBSDK::StartLBSDK() {
     }
     if (store.GetInt(NoAdsKey, 0) == 1) sdk->noAds = true;
 
-    // The whitelist and device-region helpers have their own objects.
-    engine::SceneObject::Create("WhitelistMechanism", object->transform());
-    engine::SceneObject::Create("DeviceRegionMechanism", object->transform());
+    sdk->whitelistMechanism = engine::Ref<WhitelistMechanism>(sdk->CreateChild<WhitelistMechanism>("WhitelistMechanism"));
+    sdk->whitelistMechanism->Initialize();
+    sdk->deviceRegionMechanism =
+        engine::Ref<DeviceRegionMechanism>(sdk->CreateChild<DeviceRegionMechanism>("DeviceRegionMechanism"));
     sdk->analyticsTracker = engine::Ref<AnalyticsTracker>(sdk->CreateChild<AnalyticsTracker>("AnalyticsTracker"));
 
     engine::Ref<LBSDK> self(sdk);
@@ -171,6 +175,7 @@ void LBSDK::OnCoreInitialization() {
     }
     if (auto* crash = Mirelo::Core::GetService<Mirelo::IFirebaseCrashlyticsService>()) {
         crash->SetCustomKey("LBSDK Version", std::string(LBSDKVersion::Version));
+        for (const auto& [name, value] : LBCoreModules::Modules()) crash->SetCustomKey(name, value);
     }
     CheckAndInitProviders();
     InitTesterGUI();
@@ -582,7 +587,11 @@ engine::Routine LBSDK::AdvertisingIdPrompt() {
     if (task.IsFaulted()) engine::Debug::LogError("Error while showing popup");
 }
 
-std::string LBSDK::GetDeviceRegion() { return Mirelo::SystemLocaleProvider::GetRegionInfo().TwoLetterISORegionName; }
+std::string LBSDK::GetDeviceRegion() {
+    LBSDK* sdk = Instance();
+    if (!sdk || !sdk->deviceRegionMechanism) return {};
+    return sdk->deviceRegionMechanism->GetDeviceLocalization();
+}
 
 engine::Task<Mirelo::ConsentViewResult> LBSDK::ShowConsent() {
     if (auto* consent = ConsentService()) return consent->AskForConsentAsync(Mirelo::ConsentType::All);
@@ -596,10 +605,14 @@ engine::Task<Mirelo::ConsentViewResult> LBSDK::OpenConsentManagement() {
 
 void LBSDK::ShowWifiSettings() { engine::Debug::Log("LBSDK :: ShowWifiSettings :: android.settings.WIFI_SETTINGS"); }
 
-void LBSDK::ShowFPSCounter(float /*x*/, float /*y*/) {
+void LBSDK::ShowFPSCounter(float x, float y) {
     LBSDK* sdk = Instance();
     if (!sdk || sdk->fpsCounterGO) return;
-    sdk->fpsCounterGO = engine::Ref<engine::SceneObject>(engine::SceneObject::Create("fpsCounter"));
+    engine::SceneObject* object = engine::SceneObject::Create("fpsCounter");
+    auto* counter = object->AddComponent<FPSCounter>();
+    counter->x = x;
+    counter->y = y;
+    sdk->fpsCounterGO = engine::Ref<engine::SceneObject>(object);
 }
 
 void LBSDK::HideFPSCounter() {
