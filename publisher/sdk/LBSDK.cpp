@@ -28,6 +28,7 @@
 #include "publisher/sdk/DeviceRegionMechanism.h"
 #include "publisher/sdk/FPSCounter.h"
 #include "publisher/sdk/LBCoreModules.h"
+#include "publisher/sdk/TesterGUI.h"
 #include "publisher/sdk/WhitelistMechanism.h"
 
 ENGINE_REGISTER(Vandrel::Lumbra::LBSDK, engine::Component);
@@ -395,10 +396,9 @@ void LBSDK::InitTesterGUI() {
         }
     };
     testerFetchFailed_ = remote->RemoteConfigLoadingFailed().Add(this, unsubscribe);
-    testerFetchSucceeded_ = remote->RemoteConfigLoadingSucceeded().Add(this, [unsubscribe](const Mirelo::RemoteConfigValues&) {
+    testerFetchSucceeded_ = remote->RemoteConfigLoadingSucceeded().Add(this, [this, unsubscribe](const Mirelo::RemoteConfigValues&) {
         unsubscribe();
-        // The tester overlay is not part of this build; its switch is only reported.
-        if (GetParameter("TESTER_GUI_ON") == "TRUE") Log::Info("LBSDK :: TESTER_GUI_ON");
+        if (GetParameter("TESTER_GUI_ON") == "TRUE") CreateChild<TesterGUI>("TesterGUI");
     });
 }
 
