@@ -53,17 +53,18 @@ void ActivityService::OnDeinitialize(DeinitializeCallback done) {
 
 void ActivityService::UseServices(IStateService* states, IUIService* windows) {
     Unsubscribe();
+    useCoreServices_ = false;
     statesOverride_ = states;
     windowsOverride_ = windows;
     if (IsInitialized()) Subscribe();
 }
 
 IStateService* ActivityService::States() const {
-    return statesOverride_ ? statesOverride_ : Core::GetService<IStateService>();
+    return useCoreServices_ ? Core::GetService<IStateService>() : statesOverride_;
 }
 
 IUIService* ActivityService::Windows() const {
-    return windowsOverride_ ? windowsOverride_ : Core::GetService<IUIService>();
+    return useCoreServices_ ? Core::GetService<IUIService>() : windowsOverride_;
 }
 
 void ActivityService::Subscribe() {

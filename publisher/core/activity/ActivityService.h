@@ -36,8 +36,8 @@ public:
     void Enter(bool withTransition, Callback callback) override;
     void Exit(bool withTransition, Callback callback) override;
 
-    // The state machine and window service used in place of the core's (tests); none gives
-    // the core's own again.
+    // The state machine and window service to use in place of the core's (tests); either may
+    // be none, which then stands for an absent service.
     void UseServices(IStateService* states, IUIService* windows);
 
     std::shared_ptr<ActivityConfig> config;
@@ -74,6 +74,7 @@ private:
     void LeaveActivityState();
     void CallExitCallback(bool result);
 
+    bool useCoreServices_ = true;
     IStateService* statesOverride_ = nullptr;
     IUIService* windowsOverride_ = nullptr;
     IStateService* subscribedTo_ = nullptr;

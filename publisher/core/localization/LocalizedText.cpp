@@ -21,9 +21,25 @@ MIRELO_DECLARE_SERVICE(Mirelo::Localization::ILocalizationService,
 
 namespace Mirelo::Localization {
 
+namespace {
+
+LocalizedEntry::Source& LocalizationSource() {
+    static LocalizedEntry::Source source;
+    return source;
+}
+
+ILocalizationService* Localization() {
+    if (const auto& source = LocalizationSource()) return source();
+    return Core::GetService<ILocalizationService>();
+}
+
+}  // namespace
+
+void LocalizedEntry::SetLocalizationSource(Source source) { LocalizationSource() = std::move(source); }
+
 std::string LocalizedEntry::Value() const {
-    if (isValueLocalizedStringKey && Core::IsInitialized()) {
-        auto* localization = Core::GetService<ILocalizationService>();
+    if (isValueLocalizedStringKey) {
+        ILocalizationService* localization = Localization();
         if (localization && localization->IsInitialized()) return localization->Translate(localizedStringKey);
     }
     return rawString;

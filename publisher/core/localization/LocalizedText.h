@@ -5,6 +5,7 @@
 // is under way; a batch edit updates once, when it ends. A format that asks for more
 // parameters than there are logs the error and keeps the unformatted text. Main thread only.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "publisher/core/threading/Semaphore.h"
 
 namespace Mirelo::Localization {
+
+class ILocalizationService;
 
 struct LocalizedEntry {
     bool isValueLocalizedStringKey = false;
@@ -27,6 +30,11 @@ struct LocalizedEntry {
     // The key's translation when the entry is a key and the localization service runs, else
     // the raw string.
     std::string Value() const;
+
+    // Where the localization service comes from: the core's by default; a test may give its
+    // own (or none). An empty source restores the default.
+    using Source = std::function<ILocalizationService*()>;
+    static void SetLocalizationSource(Source source);
 };
 
 class LocalizedText {
