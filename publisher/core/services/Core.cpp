@@ -6,7 +6,9 @@
 #include "publisher/core/config/ConfigTools.h"
 #include "publisher/core/logging/Log.h"
 #include "publisher/core/logging/LoggerConfiguratorService.h"
+#include "publisher/core/activity/IActivityService.h"
 #include "publisher/core/assets/IAssetsService.h"
+#include "publisher/core/input/InputService.h"
 #include "publisher/core/threading/ComponentHostService.h"
 
 namespace Mirelo {
@@ -123,6 +125,10 @@ bool Core::IsInitializing() { return Initializer().IsInitializing(); }
 void Core::OnAfterFirstSceneLoaded() { (void)IsInitialized(); }
 
 IComponentHostService* Core::ComponentHost() { return Initializer().Property<IComponentHostService>(); }
+
+IActivityService* Core::Activity() { return Initializer().Property<IActivityService>(); }
+
+::Mirelo::Input::IInputService* Core::Input() { return Initializer().Property<::Mirelo::Input::IInputService>(); }
 
 ::Mirelo::Assets::IAssetsService* Core::Assets() { return Initializer().Property<::Mirelo::Assets::IAssetsService>(); }
 

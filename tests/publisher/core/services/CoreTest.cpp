@@ -48,9 +48,10 @@ void FirstUseStartsEveryService() {
                                                "InputService", "AssetsService", "AndroidAdvertisingIdService",
                                                "CrossPromoService", "FirebaseService", "AppsFlyerService", "FirebaseRemoteConfigService",
                                                "AndroidFirebaseCrashlyticsService"}));
-    EXPECT_NE(Core::GetService<IActivityService>(), nullptr);
-    ASSERT_NE(Core::GetService<Input::IInputService>(), nullptr);
-    EXPECT_NE(Core::GetService<Input::IInputService>()->EventSystem(), nullptr);
+    EXPECT_NE(Core::Activity(), nullptr);
+    EXPECT_EQ(Core::Activity(), Core::GetService<IActivityService>());
+    ASSERT_NE(Core::Input(), nullptr);
+    EXPECT_NE(Core::Input()->EventSystem(), nullptr);
 
     bool frame = false;
     Core::ComponentHost()->Frame().Add([&] { frame = true; });
