@@ -229,7 +229,8 @@ RemoteConfigEntries LocalAnalyticsSuite::ActivatedRemoteConfig() const {
 void LocalAnalyticsSuite::SetCustomKey(std::string_view key, const engine::JsonNode& value) {
     {
         std::lock_guard lock(mutex_);
-        customKeys_[std::string(key)] = value;
+        auto [entry, added] = customKeys_.insert_or_assign(std::string(key), value);
+        if (added) customKeyOrder_.push_back(entry->first);
     }
     engine::Debug::Log("Crash reporting stand-in: key " + std::string(key) + " = " + engine::Json::Dump(value));
 }
@@ -256,6 +257,30 @@ void LocalAnalyticsSuite::RecordHandledException(std::string_view description) {
         handledExceptions_.emplace_back(description);
     }
     engine::Debug::Log("Crash reporting stand-in: handled exception " + std::string(description));
+}
+
+void LocalAnalyticsSuite::RecordCrash(std::string_view thread, std::string_view description) {
+    {
+        std::lock_guard lock(mutex_);
+        crashes_.emplace_back(description);
+    }
+    engine::JsonNode params = engine::JsonNode::object();
+    params["thread"] = std::string(thread);
+    params["exception"] = std::string(description);
+    records_.AppendRecord(engine::Application::dataFolder() / CrashFileName, UtcTimestamp(),
+                          "crash", params);
+    engine::Debug::LogError("Crash reporting stand-in: FATAL EXCEPTION in thread " + std::string(thread) + ": " +
+                            std::string(description));
+}
+
+std::vector<std::string> LocalAnalyticsSuite::CustomKeyOrder() const {
+    std::lock_guard lock(mutex_);
+    return customKeyOrder_;
+}
+
+std::vector<std::string> LocalAnalyticsSuite::Crashes() const {
+    std::lock_guard lock(mutex_);
+    return crashes_;
 }
 
 void LocalAnalyticsSuite::SetCrashCollectionEnabled(bool enabled) {

@@ -67,6 +67,9 @@ public:
     virtual void SetCrashUserId(std::string_view userId) = 0;
     virtual void RecordHandledException(std::string_view description) = 0;
     virtual void SetCrashCollectionEnabled(bool enabled) = 0;
+    // An uncaught exception that ends the application: recorded (and written to the crash
+    // file) before the process goes.
+    virtual void RecordCrash(std::string_view thread, std::string_view description) = 0;
 };
 
 // ---- 2. LocalAnalyticsSuite -----------------------------------------------------------------
@@ -82,6 +85,7 @@ class LocalAnalyticsSuite final : public IAnalyticsSuite, public std::enable_sha
 public:
     static constexpr const char* AnalyticsFileName = "analytics.jsonl";
     static constexpr const char* RemoteConfigFileName = "remote-config.json";
+    static constexpr const char* CrashFileName = "crashes.jsonl";
 
     // Reads the "analytics", "remoteConfig" and "crashReporting" sections of the settings:
     //   analytics:      appInstanceId (text; empty: a new one per run), appInstanceIdDelaySeconds,
@@ -104,6 +108,7 @@ public:
     void SetCrashUserId(std::string_view userId) override;
     void RecordHandledException(std::string_view description) override;
     void SetCrashCollectionEnabled(bool enabled) override;
+    void RecordCrash(std::string_view thread, std::string_view description) override;
 
     // The remote values a fetch would give now: the packaged file with the data folder's
     // overrides and the scripted ones. A damaged file is logged and skipped.
@@ -126,6 +131,9 @@ public:
     std::optional<bool> AnalyticsConsent() const;
     std::optional<std::int64_t> SessionTimeoutSeconds() const;
     std::map<std::string, engine::JsonNode> CustomKeys() const;
+    // The custom keys in the order they were first set.
+    std::vector<std::string> CustomKeyOrder() const;
+    std::vector<std::string> Crashes() const;
     std::vector<std::string> CrashMessages() const;
     std::vector<std::string> HandledExceptions() const;
     std::optional<bool> CrashCollectionEnabled() const;
@@ -158,6 +166,8 @@ private:
     std::optional<bool> consent_;
     std::optional<std::int64_t> sessionTimeout_;
     std::map<std::string, engine::JsonNode> customKeys_;
+    std::vector<std::string> customKeyOrder_;
+    std::vector<std::string> crashes_;
     std::vector<std::string> crashMessages_;
     std::vector<std::string> handledExceptions_;
     std::optional<bool> collectionEnabled_;

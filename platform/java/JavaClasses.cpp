@@ -3,12 +3,15 @@
 // Sections:
 //   1. Java-side objects
 //   2. The device locale
-//   3. Platform classes: locale, bundle, exception, intent, player activity
+//   3. Platform classes: locale, bundle, exception, intent, player activity, native utility,
+//      main looper
 //   4. Analytics and crash reporting wrappers
 //   5. Remote configuration wrapper
 //   6. Advertising identifier and consent wrappers
 //   7. Registration
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "engine/log/Debug.h"
@@ -122,6 +125,17 @@ DeviceLocale::DeviceLocale(const JsonNode& settings) {
     value_.present = PlatformSettings::Bool(section, "present", true);
     value_.language = PlatformSettings::Text(section, "language", "en");
     value_.country = PlatformSettings::Text(section, "country", "US");
+    iso3Country_ = PlatformSettings::Text(section, "iso3Country", "USA");
+}
+
+std::string DeviceLocale::Iso3Country() const {
+    std::lock_guard lock(mutex_);
+    return iso3Country_;
+}
+
+void DeviceLocale::SetIso3Country(std::string country) {
+    std::lock_guard lock(mutex_);
+    iso3Country_ = std::move(country);
 }
 
 DeviceLocale::Value DeviceLocale::Get() const {
@@ -188,6 +202,38 @@ std::shared_ptr<engine::JavaInstance> MakePlayerClass(const std::shared_ptr<Loca
     auto javaClass = std::make_shared<Definition>(engine::JavaBridge::PlayerClassName);
     // The activity holds the package manager but not the class, so no cycle keeps them alive.
     javaClass->Field("currentActivity", [activity] { return JavaValue(JavaObject(activity)); });
+    return javaClass;
+}
+
+std::shared_ptr<engine::JavaInstance> MakeNativeUtilsClass(const std::shared_ptr<DeviceLocale>& locale) {
+    auto instance = std::make_shared<Definition>("com.mirelo.nativeutils.NativeUtils");
+    instance->Method("getISOCountry", [locale] { return locale->Iso3Country(); });
+    instance->Method("GetAndroidSystemProperty", [](std::string /*name*/) { return std::string(); });
+    auto javaClass = std::make_shared<Definition>("com.mirelo.nativeutils.NativeUtils");
+    javaClass->Field("instance", [instance] { return JavaValue(JavaObject(instance)); });
+    return javaClass;
+}
+
+// The main looper's thread, whose uncaught-exception handler records the crash and then ends
+// the process the way the platform's default handler does.
+std::shared_ptr<engine::JavaInstance> MakeLooperClass(const std::shared_ptr<LocalAnalyticsSuite>& suite) {
+    auto handler = std::make_shared<Definition>("java.lang.Thread$UncaughtExceptionHandler");
+    handler->Method("uncaughtException", [suite](JavaObject thread, JavaObject throwable) {
+        const std::string threadName = thread.IsNull() ? std::string("(null)") : thread.Call<std::string>("getName");
+        const std::string description = throwable.As<JavaThrowable>() ? throwable.Call<std::string>("toString")
+                                        : throwable.IsNull()            ? std::string("(null)")
+                                                                        : throwable.className();
+        suite->RecordCrash(threadName, description);
+        std::fflush(nullptr);
+        std::_Exit(UncaughtExceptionExitCode);
+    });
+    auto thread = std::make_shared<Definition>("java.lang.Thread");
+    thread->Method("getName", [] { return std::string("main"); });
+    thread->Method("getUncaughtExceptionHandler", [handler] { return JavaObject(handler); });
+    auto looper = std::make_shared<Definition>("android.os.Looper");
+    looper->Method("getThread", [thread] { return JavaObject(thread); });
+    auto javaClass = std::make_shared<Definition>("android.os.Looper");
+    javaClass->Method("getMainLooper", [looper] { return JavaObject(looper); });
     return javaClass;
 }
 
@@ -448,6 +494,8 @@ std::vector<std::string> RegisterJavaClasses(const JavaClassServices& services) 
     });
     add("android.content.Intent", [] { return MakeIntentClass(); });
     add(engine::JavaBridge::PlayerClassName, [packages = services.packages] { return MakePlayerClass(packages); });
+    add("com.mirelo.nativeutils.NativeUtils", [locale = services.locale] { return MakeNativeUtilsClass(locale); });
+    add("android.os.Looper", [suite = services.analytics] { return MakeLooperClass(suite); });
     add("com.vandrel.sdk.firebase.core.Analytics", [suite = services.analytics] { return MakeAnalyticsClass(suite); });
     add("com.vandrel.sdk.firebase.FCrashlytics", [suite = services.analytics] { return MakeCrashlyticsClass(suite); });
     add("com.mirelo.firebase.remoteconfig.FirebaseRemoteConfigWrapper",

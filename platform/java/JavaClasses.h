@@ -19,6 +19,14 @@
 //   engine.player.EnginePlayer      field currentActivity; on it getPackageManager(),
 //                                   startActivity(intent); on the package manager
 //                                   getLaunchIntentForPackage(name) -> Intent or null
+//   java.lang.Thread                on the instance getName(), getUncaughtExceptionHandler();
+//                                   on the handler uncaughtException(thread, throwable), which
+//                                   records the crash with the crash-report stand-in and ends
+//                                   the process with exit code 10, as an uncaught exception does
+//   android.os.Looper               getMainLooper(); on it getThread() (the thread "main")
+//   com.mirelo.nativeutils.NativeUtils
+//                                   field instance; on it getISOCountry() (the device's
+//                                   three-letter country), GetAndroidSystemProperty(name) ("")
 //   com.vandrel.sdk.firebase.core.Analytics
 //                                   getInstance() (on it setEngineProxyListener(listener),
 //                                   getAppInstanceId() answered by "AppInstanceIdReceived"(id)),
@@ -124,13 +132,19 @@ public:
     Value Get() const;
     void Set(std::string language, std::string country);
     void SetAbsent();
+    std::string Iso3Country() const;
+    void SetIso3Country(std::string country);
 
 private:
     mutable std::mutex mutex_;
     Value value_;
+    std::string iso3Country_;
 };
 
 // ---- 3. Registration ------------------------------------------------------------------------
+
+// The exit code of a process ended by an uncaught exception.
+inline constexpr int UncaughtExceptionExitCode = 10;
 
 struct JavaClassServices {
     std::shared_ptr<LocalAnalyticsSuite> analytics;

@@ -9,6 +9,7 @@
 #include "publisher/core/firebase/FirebaseService.h"
 #include "publisher/core/logging/Log.h"
 #include "publisher/core/services/Core.h"
+#include "publisher/sdk/LBCoreModules.h"
 #include "publisher/sdk/LBSDK.h"
 
 ENGINE_REGISTER(Vandrel::Lumbra::AppsFlyerProvider, engine::Component);
@@ -90,12 +91,13 @@ void AppsFlyerProvider::OnDestroyed() {
 }
 
 std::map<std::string, std::string> AppsFlyerProvider::AdditionalData() {
-    // No in-app purchase, cross-promotion or advertisements module is part of this build, so
-    // their places stay empty.
+    // No in-app purchase or advertisements module is part of this build, so their places stay
+    // empty; the two cross-promotion modules come from the module table.
     const bool mediated = engine::Types::Find("Vandrel::Lumbra::IronSourceProvider") != nullptr;
     return {{"lbsdk", std::string(LBSDKVersion::Version) + " " + (mediated ? "IS" : "AL")},
             {"iap", ",,"},
-            {"cp", ","},
+            {"cp", LBCoreModules::ModuleVersion(LBCoreModules::CrossPromoDecoratorModule) + "," +
+                       LBCoreModules::ModuleVersion(LBCoreModules::CrossPromoConnectorModule)},
             {"ads", ""},
             {"med", platform::LocalMediationSdk::PluginVersion}};
 }

@@ -16,7 +16,6 @@
 #include "publisher/core/firebase/FirebaseCrashlyticsService.h"
 #include "publisher/core/firebase/FirebaseRemoteConfig.h"
 #include "publisher/core/logging/Log.h"
-#include "publisher/core/metadata/SystemLocaleProvider.h"
 #include "publisher/core/services/Core.h"
 #include "publisher/core/social/IFacebookService.h"
 #include "publisher/core/threading/ThreadUtility.h"
@@ -27,6 +26,11 @@
 #include "publisher/sdk/DeviceSdks.h"
 #include "publisher/sdk/IAdsProvider.h"
 #include "publisher/sdk/IronSourceProvider.h"
+#include "publisher/sdk/DeviceRegionMechanism.h"
+#include "publisher/sdk/FPSCounter.h"
+#include "publisher/sdk/LBCoreModules.h"
+#include "publisher/sdk/TesterGUI.h"
+#include "publisher/sdk/WhitelistMechanism.h"
 
 ENGINE_REGISTER(Vandrel::Lumbra::LBSDK, engine::Component);
 
@@ -123,9 +127,10 @@ void LBSDK::StartLBSDK() {
     }
     if (store.GetInt(NoAdsKey, 0) == 1) sdk->noAds = true;
 
-    // The whitelist and device-region helpers have their own objects.
-    engine::SceneObject::Create("WhitelistMechanism", object->transform());
-    engine::SceneObject::Create("DeviceRegionMechanism", object->transform());
+    sdk->whitelistMechanism = engine::Ref<WhitelistMechanism>(sdk->CreateChild<WhitelistMechanism>("WhitelistMechanism"));
+    sdk->whitelistMechanism->Initialize();
+    sdk->deviceRegionMechanism =
+        engine::Ref<DeviceRegionMechanism>(sdk->CreateChild<DeviceRegionMechanism>("DeviceRegionMechanism"));
     sdk->analyticsTracker = engine::Ref<AnalyticsTracker>(sdk->CreateChild<AnalyticsTracker>("AnalyticsTracker"));
 
     engine::Ref<LBSDK> self(sdk);
@@ -172,6 +177,7 @@ void LBSDK::OnCoreInitialization() {
     }
     if (auto* crash = Mirelo::Core::GetService<Mirelo::IFirebaseCrashlyticsService>()) {
         crash->SetCustomKey("LBSDK Version", std::string(LBSDKVersion::Version));
+        for (const auto& [name, value] : LBCoreModules::Modules()) crash->SetCustomKey(name, value);
     }
     CheckAndInitProviders();
     InitTesterGUI();
@@ -398,10 +404,9 @@ void LBSDK::InitTesterGUI() {
         }
     };
     testerFetchFailed_ = remote->RemoteConfigLoadingFailed().Add(this, unsubscribe);
-    testerFetchSucceeded_ = remote->RemoteConfigLoadingSucceeded().Add(this, [unsubscribe](const Mirelo::RemoteConfigValues&) {
+    testerFetchSucceeded_ = remote->RemoteConfigLoadingSucceeded().Add(this, [this, unsubscribe](const Mirelo::RemoteConfigValues&) {
         unsubscribe();
-        // The tester overlay is not part of this build; its switch is only reported.
-        if (GetParameter("TESTER_GUI_ON") == "TRUE") Log::Info("LBSDK :: TESTER_GUI_ON");
+        if (GetParameter("TESTER_GUI_ON") == "TRUE") CreateChild<TesterGUI>("TesterGUI");
     });
 }
 
@@ -590,7 +595,11 @@ engine::Routine LBSDK::AdvertisingIdPrompt() {
     if (task.IsFaulted()) engine::Debug::LogError("Error while showing popup");
 }
 
-std::string LBSDK::GetDeviceRegion() { return Mirelo::SystemLocaleProvider::GetRegionInfo().TwoLetterISORegionName; }
+std::string LBSDK::GetDeviceRegion() {
+    LBSDK* sdk = Instance();
+    if (!sdk || !sdk->deviceRegionMechanism) return {};
+    return sdk->deviceRegionMechanism->GetDeviceLocalization();
+}
 
 engine::Task<Mirelo::ConsentViewResult> LBSDK::ShowConsent() {
     if (auto* consent = ConsentService()) return consent->AskForConsentAsync(Mirelo::ConsentType::All);
@@ -604,10 +613,14 @@ engine::Task<Mirelo::ConsentViewResult> LBSDK::OpenConsentManagement() {
 
 void LBSDK::ShowWifiSettings() { engine::Debug::Log("LBSDK :: ShowWifiSettings :: android.settings.WIFI_SETTINGS"); }
 
-void LBSDK::ShowFPSCounter(float /*x*/, float /*y*/) {
+void LBSDK::ShowFPSCounter(float x, float y) {
     LBSDK* sdk = Instance();
     if (!sdk || sdk->fpsCounterGO) return;
-    sdk->fpsCounterGO = engine::Ref<engine::SceneObject>(engine::SceneObject::Create("fpsCounter"));
+    engine::SceneObject* object = engine::SceneObject::Create("fpsCounter");
+    auto* counter = object->AddComponent<FPSCounter>();
+    counter->x = x;
+    counter->y = y;
+    sdk->fpsCounterGO = engine::Ref<engine::SceneObject>(object);
 }
 
 void LBSDK::HideFPSCounter() {

@@ -47,7 +47,9 @@ class IAd;
 namespace Vandrel::Lumbra {
 
 class AnalyticsTracker;
+class DeviceRegionMechanism;
 class IAdsProvider;
+class WhitelistMechanism;
 
 struct LBSDKVersion {
     static constexpr const char* Version = "1.58.1";
@@ -147,6 +149,8 @@ public:
     IAdsProvider* adsProvider = nullptr;
     engine::Ref<AppsFlyerProvider> appsFlyer;
     engine::Ref<AnalyticsTracker> analyticsTracker;
+    engine::Ref<WhitelistMechanism> whitelistMechanism;
+    engine::Ref<DeviceRegionMechanism> deviceRegionMechanism;
     bool isFirstSession = false;
     bool noAds = false;
     std::string customUserId;

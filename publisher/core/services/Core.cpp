@@ -6,7 +6,9 @@
 #include "publisher/core/config/ConfigTools.h"
 #include "publisher/core/logging/Log.h"
 #include "publisher/core/logging/LoggerConfiguratorService.h"
+#include "publisher/core/activity/IActivityService.h"
 #include "publisher/core/assets/IAssetsService.h"
+#include "publisher/core/input/InputService.h"
 #include "publisher/core/threading/ComponentHostService.h"
 
 namespace Mirelo {
@@ -21,6 +23,26 @@ CoreInitializer* MakeInitializer() {
     options.coreName = "Core";
     options.loadConfig = [] { return ConfigTools::LoadConfig(); };
     options.dropConfig = [] { ConfigTools::ResetConfigCache(); };
+    // The program's modules in the order they are built on each other, the way the services
+    // are listed for their start: the core's own, then the outside services' wrappers, the
+    // configurable services' interfaces after the plain services. The social wrapper may be
+    // absent from a build, so it is named by its short name.
+    options.registryOrder = {
+        "Mirelo::ConsentService",
+        "Mirelo::ApplicationMetadataService",
+        "Mirelo::AndroidAdvertisingIdService",
+        "Mirelo::CrossPromo::CrossPromoService",
+        "FacebookService",
+        "Mirelo::FirebaseService",
+        "Mirelo::AppsFlyerService",
+        "Mirelo::FirebaseRemoteConfigService",
+        "Mirelo::AndroidFirebaseCrashlyticsService",
+        "Mirelo::FilteredLoggerConfigurator::ILoggerConfiguratorService",
+        "Mirelo::IActivityService",
+        "Mirelo::IComponentHostService",
+        "Mirelo::Input::IInputService",
+        "Mirelo::Assets::IAssetsService",
+    };
     // Lives for the whole run, like the static class it stands for.
     return new CoreInitializer(std::move(options));
 }
@@ -103,6 +125,10 @@ bool Core::IsInitializing() { return Initializer().IsInitializing(); }
 void Core::OnAfterFirstSceneLoaded() { (void)IsInitialized(); }
 
 IComponentHostService* Core::ComponentHost() { return Initializer().Property<IComponentHostService>(); }
+
+IActivityService* Core::Activity() { return Initializer().Property<IActivityService>(); }
+
+::Mirelo::Input::IInputService* Core::Input() { return Initializer().Property<::Mirelo::Input::IInputService>(); }
 
 ::Mirelo::Assets::IAssetsService* Core::Assets() { return Initializer().Property<::Mirelo::Assets::IAssetsService>(); }
 

@@ -25,6 +25,7 @@ class Scene;
 
 namespace Mirelo {
 
+class IActivityService;
 class IComponentHostService;
 namespace Assets {
 class IAssetsService;
@@ -32,6 +33,9 @@ class IAssetsService;
 namespace FilteredLoggerConfigurator {
 class ILoggerConfiguratorService;
 }  // namespace FilteredLoggerConfigurator
+namespace Input {
+class IInputService;
+}  // namespace Input
 
 class Core {
 public:
@@ -67,6 +71,8 @@ public:
     }
 
     static IComponentHostService* ComponentHost();
+    static IActivityService* Activity();
+    static ::Mirelo::Input::IInputService* Input();
     static ::Mirelo::Assets::IAssetsService* Assets();
     static FilteredLoggerConfigurator::ILoggerConfiguratorService* LoggerConfigurator();
     static IRemoteConfigHandler* RemoteConfigHandler();

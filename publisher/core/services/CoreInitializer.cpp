@@ -271,6 +271,16 @@ bool CoreInitializer::BuildInitializers() {
     for (const engine::TypeInfo* type : engine::Types::InheritingFrom<ICoreService>()) {
         if (InScan(*type)) scanned.push_back(type);
     }
+    const auto rank = [this](const engine::TypeInfo* type) {
+        const auto& order = options_.registryOrder;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const bool qualified = order[i].find("::") != std::string::npos;
+            if (order[i] == (qualified ? type->fullName : type->shortName)) return i;
+        }
+        return order.size();
+    };
+    std::stable_sort(scanned.begin(), scanned.end(),
+                     [&](const engine::TypeInfo* a, const engine::TypeInfo* b) { return rank(a) < rank(b); });
 
     std::vector<const engine::TypeInfo*> configurable;
     for (const engine::TypeInfo* type : scanned) {

@@ -120,6 +120,11 @@ public:
         // Registered names that belong to this core's scan ("Mirelo::" takes the publisher's
         // services); a class outside every prefix is never started by it.
         std::vector<std::string> scanNamespaces = {"Mirelo::", "Vandrel::"};
+        // The registry's order, which decides the start order among services that do not
+        // depend on each other: the classes and interfaces named here (by full name, or by
+        // short name for an entry without "::") come first, in this order; the rest follow by
+        // full name.
+        std::vector<std::string> registryOrder;
         // Loads (or gives the loaded) configuration, and forgets it at the stop.
         std::function<std::shared_ptr<Config>()> loadConfig;
         std::function<void()> dropConfig;

@@ -1,4 +1,6 @@
+#include "publisher/core/activity/IActivityService.h"
 #include "publisher/core/assets/IAssetsService.h"
+#include "publisher/core/input/InputService.h"
 #include "publisher/core/services/Core.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/loop/Engine.h"
 #include "publisher/core/logging/Log.h"
@@ -33,6 +36,22 @@ void FirstUseStartsEveryService() {
     EXPECT_NE(Core::LoggerConfigurator()->LoggerOutputConfig(), nullptr);
     EXPECT_EQ(Core::GetService<IComponentHostService>(), Core::ComponentHost());
     EXPECT_NE(Core::RemoteConfigHandler(), nullptr);
+
+    // The start order of the services this test program holds (the social wrapper is not
+    // among them).
+    std::vector<std::string> order;
+    for (const auto& initializer : Core::Initializer().Initializers()) {
+        if (initializer->ServiceType()) order.push_back(initializer->ServiceType()->shortName);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"ConsentService", "ApplicationMetadataService",
+                                               "LoggerConfiguratorService", "ActivityService", "ComponentHostService",
+                                               "InputService", "AssetsService", "AndroidAdvertisingIdService",
+                                               "CrossPromoService", "FirebaseService", "AppsFlyerService", "FirebaseRemoteConfigService",
+                                               "AndroidFirebaseCrashlyticsService"}));
+    EXPECT_NE(Core::Activity(), nullptr);
+    EXPECT_EQ(Core::Activity(), Core::GetService<IActivityService>());
+    ASSERT_NE(Core::Input(), nullptr);
+    EXPECT_NE(Core::Input()->EventSystem(), nullptr);
 
     bool frame = false;
     Core::ComponentHost()->Frame().Add([&] { frame = true; });
