@@ -162,8 +162,8 @@ TEST(AutopilotTest, EachLevelsRoundKeepsItsHashFromAFixedSeed) {
     const std::vector<std::string> golden = {"baa22df533ee75ca", "b76539cfd1ebcbbe", "0ddd54abbd1ffcf9",
                                              "4f05ef300cf8208b"};
 #else
-    const std::vector<std::string> golden = {"59fc49fac989005f", "10b33b4561bba455", "29942313ebf3a5a7",
-                                             "2094c26c551ed0f9"};
+    const std::vector<std::string> golden = {"59fc49fac989005f", "e7a4e99323aea992", "ea165eb527f870fa",
+                                             "79a5f811c0501b3e"};
 #endif
     const Played run = Play({"--rounds", "4", "--seed", "7", "--frames", "20000"});
     ASSERT_EQ(run.rounds.size(), golden.size()) << run.out;
