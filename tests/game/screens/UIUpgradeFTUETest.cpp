@@ -184,6 +184,25 @@ TEST_F(UIUpgradeFTUETest, ALabelShowsTheBareNameAtLevelZeroThenTheEffectAndPlays
     EXPECT_EQ(FXManager::sizeUpCount, sizeUps + 2);
 }
 
+TEST_F(UIUpgradeFTUETest, EachStepsAreaLiesOverItsButtonAndTheSceneHasNoTimedOfferNorStartScreen) {
+    LoadScene(1);
+    UIMainScreen& menu = *UIMainScreen::instance;
+    const engine::Ref<UIPurchaseableButton>* buttons[] = {&menu.speedUpgrade, &menu.timeUpgrade, &menu.sizeUpgrade};
+    ASSERT_EQ(walkthrough().ftues.size(), 3u);
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        const engine::Rect a = static_cast<engine::RectTransform*>(area(step)->transform())->worldRect();
+        const engine::Rect b = static_cast<engine::RectTransform*>((*buttons[step])->transform())->worldRect();
+        EXPECT_NEAR(a.x, b.x, 1e-3f);
+        EXPECT_NEAR(a.y, b.y, 1e-3f);
+        EXPECT_NEAR(a.width, b.width, 1e-3f);
+        EXPECT_NEAR(a.height, b.height, 1e-3f);
+    }
+    // The menu starts the round by the joystick, and no timed booster "AutoClick" exists.
+    EXPECT_EQ(engine::FindObjectOfType<UIAutoClickOffer>(true), nullptr);
+    EXPECT_EQ(engine::FindObjectOfType<UIStartScreen>(true), nullptr);
+}
+
 TEST_F(UIUpgradeFTUETest, TheIntroPanelCoversTheFirstStartUntilItsButtonIsPressedOnce) {
     engine::PreferenceStore::Current().SetInt(ScreenFTUE::kPreferenceKey, 0);
     LoadScene(0);
