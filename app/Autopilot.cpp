@@ -205,6 +205,7 @@ void Autopilot::BeforeFrame() {
         return;
     }
     if (GameEvents::state == GameEvents::State::MENU && AnswerSkinOffer()) return;
+    if (GameEvents::state == GameEvents::State::MENU && FollowGuides()) return;
     if (GameEvents::state == GameEvents::State::MENU && errandsPending_ && RunMenuErrands()) return;
     if (GameEvents::state == GameEvents::State::MENU && CloseLeftOpen()) return;
     if (GameEvents::state == GameEvents::State::MENU || GameEvents::state == GameEvents::State::PLAYING) {

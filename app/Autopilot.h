@@ -7,7 +7,9 @@
 // It taps only a button it can see: one that lies on top under its middle. It never calls game
 // code to move, win or collect. The consent platform's dialog covers the game until answered:
 // the autopilot reads it for a second and accepts every service. A cross-promotion interstitial
-// or rewarded video covers the game too, until the player closes it.
+// or rewarded video covers the game too, until the player closes it. It presses the intro
+// panel's button on the first start, and follows a walkthrough by tapping each step's
+// highlighted area in turn.
 //
 // It prints one line for every round that ends (level, result, objects swallowed of total,
 // money, time left, revive used, reward taken, the skin the round unlocked when the
@@ -29,9 +31,11 @@
 #include "publisher/sdk/AdMechanisms.h"
 
 namespace engine {
+class Component;
 class UIButton;
 }
 class GenericObject;
+class UIBaseScreen;
 class UILevelCompleteScreen;
 
 namespace hole {
@@ -90,6 +94,10 @@ private:
     // false when it is not up (or its button is out of sight).
     bool CloseLeftOpen();
     void WriteRoundLine();
+    // The first-time guides (AutopilotErrands.cpp): the intro panel's button on the first
+    // start; then, while a walkthrough is up, a tap in the middle of its step's highlighted
+    // area, where its overlay lets the finger through.
+    bool FollowGuides();
 
     std::ostream& out_;
     Settings settings_;
@@ -146,6 +154,16 @@ private:
     int crossPromotionFrames_ = 0;
     static constexpr int kInterstitialLookFrames = 120;
     static constexpr int kRewardedWatchFrames = 300;
+    // The guides, found once; the step last tapped and how often, so that a step that does
+    // not move on is given up instead of tapped forever.
+    bool guidesFound_ = false;
+    engine::Ref<UIBaseScreen> intro_;
+    engine::Ref<engine::Component> boosterWalkthrough_;
+    bool introRead_ = false;
+    static constexpr int kIntroReadFrames = 60;
+    std::string guideStep_;
+    int guideTaps_ = 0;
+    static constexpr int kGuideTapsPerStep = 5;
     int roundsFinished_ = 0;
     int roundsWon_ = 0;
     engine::Subscription complete_, reset_, gameplay_;

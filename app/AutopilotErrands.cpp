@@ -11,6 +11,7 @@
 #include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UISelectable.h"
 #include "engine/ui/UIText.h"
 #include "framework/data/Currency.h"
@@ -23,6 +24,8 @@
 #include "game/screens/UISettingsScreen.h"
 #include "game/screens/UISkinShopScreen.h"
 #include "game/screens/UISkinUnlockScreen.h"
+#include "game/screens/UITipScreens.h"
+#include "game/screens/UIUpgradeFTUE.h"
 #include "publisher/sdk/LBSDK.h"
 #include "services/AdManager.h"
 
@@ -299,6 +302,56 @@ bool Autopilot::BuyWhatItCan() {
         }
     }
     return false;
+}
+
+bool Autopilot::FollowGuides() {
+    if (!guidesFound_) {
+        guidesFound_ = true;
+        intro_ = engine::FindObjectOfType<ScreenFTUE>(/*includeInactive=*/true);
+        boosterWalkthrough_ = engine::FindObjectOfType<UIBoosterFTUE>(/*includeInactive=*/true);
+    }
+    if (PanelUp(intro_.Get())) {
+        // Read for a second, as a player reads a panel before pressing its button.
+        if (!introRead_) {
+            introRead_ = true;
+            waitFrames_ = kIntroReadFrames;
+            return true;
+        }
+        if (!TapWhenUp(ButtonAt(intro_.Get(), "Panel/Button"))) return false;
+        out_ << "autopilot: intro panel dismissed\n";
+        waitFrames_ = 10;
+        return true;
+    }
+    // The walkthrough up and the area its hand points at.
+    const char* name = nullptr;
+    engine::SceneObject* area = nullptr;
+    int step = -1, steps = 0;
+    if (UIUpgradeFTUE* upgrades = UIUpgradeFTUE::instance.Get(); upgrades && upgrades->showingFTUE) {
+        name = "upgrade";
+        step = upgrades->currentStep;
+        steps = static_cast<int>(upgrades->ftues.size());
+        if (step >= 0 && step < steps) area = upgrades->ftues[step].area.Get();
+    } else if (auto* boosters = static_cast<UIBoosterFTUE*>(boosterWalkthrough_.Get()); boosters && boosters->showingFTUE) {
+        name = "booster";
+        step = boosters->currentStep;
+        steps = static_cast<int>(boosters->ftues.size());
+        if (step >= 0 && step < steps) area = boosters->ftues[step].area.Get();
+    }
+    auto* rect = area && area->activeInHierarchy() ? dynamic_cast<engine::RectTransform*>(area->transform()) : nullptr;
+    if (!rect) return false;
+    const std::string key = std::string(name) + " " + std::to_string(step);
+    guideTaps_ = key == guideStep_ ? guideTaps_ + 1 : 1;
+    guideStep_ = key;
+    if (guideTaps_ > kGuideTapsPerStep) return false;  // the step does not move on: played past
+    if (pressed_) {
+        input_.Release();
+        pressed_ = false;
+    }
+    const engine::Rect r = rect->worldRect();
+    input_.Tap({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+    out_ << "autopilot: " << name << " walkthrough step " << step + 1 << " of " << steps << " tapped\n";
+    waitFrames_ = 10;
+    return true;
 }
 
 void Autopilot::WriteRoundLine() {

@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextAnchor.h"
+#include "engine/ui/TouchFilter.h"
 
 ENGINE_REGISTER(engine::Graphic, engine::Component);
 
@@ -35,6 +36,11 @@ bool Graphic::IsRaycastable() const {
         }
     }
     return inCanvas && CanvasGroup::BlocksRaycasts(sceneObject());
+}
+
+bool Graphic::IsRaycastLocationValid(Vector2 screenPoint) const {
+    const TouchFilter* filter = GetComponent<TouchFilter>();
+    return !(filter && filter->enabled()) || filter->IsRaycastLocationValid(screenPoint);
 }
 
 void Graphic::Fields(FieldVisitor& v) {

@@ -4,6 +4,7 @@
 // tests and the autopilot read; a window may draw them later.
 
 #include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -26,6 +27,9 @@ public:
     // Whether the pointer can hit it at all: active and enabled, a raycast target, inside an
     // enabled canvas, and no canvas group above lets the pointer through.
     bool IsRaycastable() const;
+    // Whether a screen point inside the element's rectangle counts as a hit on it: yes, unless
+    // an enabled touch filter on the same object says no.
+    bool IsRaycastLocationValid(Vector2 screenPoint) const;
 
     void Fields(FieldVisitor& v) override;
 };

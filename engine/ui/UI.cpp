@@ -26,6 +26,7 @@ void CollectHits(const SceneObject* object, const Canvas* owner, Vector2 point, 
     for (Graphic* g : scratch) {
         if (!g->IsRaycastable()) continue;
         if (!g->rectTransform()->ContainsScreenPoint(point)) continue;
+        if (!g->IsRaycastLocationValid(point)) continue;
         hits.push_back(RaycastResult{g, const_cast<Canvas*>(owner), owner->sortingOrder});
     }
     for (std::size_t i = 0; i < object->childCount(); ++i) CollectHits(object->GetChild(i), owner, point, hits, scratch);

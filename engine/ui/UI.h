@@ -3,7 +3,8 @@
 // canvases are taken by sorting order (highest first; among equals the later enabled one is on
 // top), and inside a canvas later elements in hierarchy order (depth first, later siblings)
 // lie on top of earlier ones. Only graphics that are active and enabled, marked as raycast
-// targets, inside enabled canvases and below canvas groups that block raycasts are hit.
+// targets, inside enabled canvases and below canvas groups that block raycasts are hit, and
+// only where the graphic agrees that the point counts (a touch filter may narrow it).
 // World-space canvases are not hit by screen points.
 
 #include <string>

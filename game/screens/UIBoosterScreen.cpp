@@ -6,6 +6,7 @@
 #include "engine/animation/Methods.h"
 #include "engine/log/Debug.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/TouchFilter.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
 #include "framework/persistence/Database.h"
@@ -274,6 +275,7 @@ bool UIBoosterFTUE::hasBeenShown() {
 void UIBoosterFTUE::SetHasBeenShown(bool value) { Database::Write<int>("ftue", "boosters", value ? 1 : 0); }
 
 void UIBoosterFTUE::OnCreate() {
+    unmaskRaycast = GetComponentInChildren<engine::TouchFilter>(/*includeInactive=*/true);
     HideFTUE();
     GameEvents::onReset.Add(this, [this] { CheckFirstTimeInMenu(); });
 }
@@ -310,7 +312,7 @@ void UIBoosterFTUE::ShowFTUE(int index) {
         SetActive(step.area, true);
         SetActive(step.hand, true);
         SetActive(step.revealElement, true);
-        unmaskTarget = step.area;
+        if (unmaskRaycast) unmaskRaycast->target = step.area;
     }
 }
 
@@ -330,5 +332,4 @@ void UIBoosterFTUE::HideFTUE() {
 void UIBoosterFTUE::Fields(engine::FieldVisitor& v) {
     v("panel", panel);
     v("ftues", ftues);
-    v("unmaskTarget", unmaskTarget);
 }

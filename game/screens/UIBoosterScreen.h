@@ -29,6 +29,7 @@
 namespace engine {
 class SceneObject;
 class Sprite;
+class TouchFilter;
 class UIImage;
 class UIText;
 }  // namespace engine
@@ -141,8 +142,9 @@ public:
 
     engine::Ref<engine::SceneObject> panel;
     std::vector<FTUE> ftues;
-    // The overlay's touch filter: touches pass only inside this target area.
-    engine::Ref<engine::SceneObject> unmaskTarget;
+    // The overlay's touch filter, found among the children at creation: touches pass only
+    // inside the current step's area.
+    engine::Ref<engine::TouchFilter> unmaskRaycast;
     bool showingFTUE = false;
     int currentStep = -1;
 

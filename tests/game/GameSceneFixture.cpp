@@ -20,6 +20,7 @@
 #include "game/play/GenericObjectGroup.h"
 #include "game/meta/HoleSkin.h"
 #include "game/content/LevelDatabase.h"
+#include "game/screens/UITipScreens.h"
 #include "game/play/MaterialInstanceManager.h"
 #include "game/play/PlayerCharacter.h"
 #include "game/content/ShapeMesh.h"
@@ -44,6 +45,9 @@ void ResetGameStatics() {
 
 GameSceneFixture::GameSceneFixture() {
     engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
+    // The intro panel counts as dismissed, as for a returning player, so that a test plays
+    // from its first press; the intro's own tests clear the mark.
+    engine::PreferenceStore::Current().SetInt(ScreenFTUE::kPreferenceKey, 1);
     EXPECT_TRUE(engine::Layers::LoadFromFile(engine::Application::assetsFolder() / "project.json").ok());
     engine::Random::InitState(20261227);
     SatsAPI::ResetStaticState();

@@ -15,9 +15,11 @@
 #include "engine/resources/Application.h"
 #include "engine/resources/SceneFile.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/storage/PreferenceStore.h"
 #include "game/core/GameEvents.h"
 #include "publisher/core/services/Core.h"
 #include "game/content/LevelDatabase.h"
+#include "game/screens/UITipScreens.h"
 #include "rewards/SatsAPI.h"
 #include "tests/game/GameSceneFixture.h"
 #include "tests/services/ServicesFixture.h"
@@ -52,6 +54,8 @@ protected:
         // The services have read their configuration; the game reads its own content.
         engine::Application::SetAssetsFolder(gameAssets);
         ASSERT_TRUE(engine::Layers::LoadFromFile(engine::Application::assetsFolder() / "project.json").ok());
+        // The intro panel counts as dismissed, as in the scene fixture.
+        engine::PreferenceStore::Current().SetInt(ScreenFTUE::kPreferenceKey, 1);
         engine::Random::InitState(20261227);
         SatsAPI::ResetStaticState();
         ResetGameStatics();

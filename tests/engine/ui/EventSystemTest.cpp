@@ -8,6 +8,7 @@
 
 #include "engine/log/Debug.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/TouchFilter.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISelectable.h"
 #include "engine/ui/UIText.h"
@@ -69,6 +70,36 @@ TEST_F(EventSystemTest, PressOnOneElementAndReleaseOnAnotherClicksNeither) {
     input.Press({200, 150}).MoveTo({900, 1500}).Release();
     RunScript();
     EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(EventSystemTest, AnOverlayWithATouchFilterLetsTapsThroughOnlyInsideItsTarget) {
+    MakeButton("Left", {100, 100, 300, 120});
+    MakeButton("Right", {600, 100, 300, 120});
+    UIImage* overlay = Image("Overlay", {0, 0, 1080, 1920});
+    auto* filter = overlay->sceneObject()->AddComponent<TouchFilter>();
+    SceneObject* area = Element("Area", {90, 90, 320, 140}, overlay->transform());
+    struct Case {
+        const char* what;
+        bool targeted, enabled;
+        Vector2 tap;
+        std::vector<std::string> clicks;
+        const char* top;
+    };
+    const Case cases[] = {
+        {"inside the target", true, true, {200, 150}, {"Left"}, "Left Label"},
+        {"a button outside the target", true, true, {700, 150}, {}, "Overlay"},
+        {"no target blocks everything", false, true, {200, 150}, {}, "Overlay"},
+        {"a disabled filter filters nothing", true, false, {200, 150}, {}, "Overlay"},
+    };
+    for (const Case& c : cases) {
+        clicks.clear();
+        filter->target = c.targeted ? area : nullptr;
+        filter->SetEnabled(c.enabled);
+        EXPECT_EQ(UI::Raycast(c.tap).sceneObject()->name, c.top) << c.what;
+        input.Press(c.tap).Hold(2).Release();
+        RunScript();
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+    }
 }
 
 TEST_F(EventSystemTest, UnusableButtonsIgnoreClicks) {

@@ -30,7 +30,8 @@ TEST_F(GameManagerTest, UpgradesAreSavedOnlyWhenTheyChangeAndAWinResetsThem) {
     const int effects = FXManager::sizeUpCount;
     GameManager::instance()->sizeUpgrade->SetLevel(1);
     EXPECT_GT(PlayerCharacter::localPlayer->transform()->localScale().x, before);
-    EXPECT_EQ(FXManager::sizeUpCount, effects + 1);
+    // The hole's growth plays one, the size button's label the other.
+    EXPECT_EQ(FXManager::sizeUpCount, effects + 2);
     EXPECT_EQ(SavedUpgrades(), R"({"speed":{"level":0},"time":{"level":0},"size":{"level":1}})");
 
     Currency::playerMoney()->Set(120);

@@ -3,6 +3,9 @@
 // text for a free use; the walkthrough's steps.
 
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TouchFilter.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/UIText.h"
 #include "game/core/GameEvents.h"
 #include "game/core/GameManager.h"
@@ -72,6 +75,34 @@ TEST_F(UIBoosterScreenTest, TheWalkthroughFollowsTheBoostersAndEndsWithTheTimer)
     EXPECT_FALSE(walkthrough->showingFTUE);
     EXPECT_TRUE(UIBoosterFTUE::hasBeenShown());
     EXPECT_FALSE(walkthrough->panel->activeSelf());
+}
+
+TEST_F(UIBoosterScreenTest, TheWalkthroughsOverlayLetsTapsThroughOnlyTheStepsArea) {
+    LoadScene(0);
+    UIBoosterFTUE* walkthrough = engine::FindObjectOfType<UIBoosterFTUE>(true);
+    ASSERT_TRUE(walkthrough && walkthrough->unmaskRaycast);
+    engine::SceneObject* overlay = walkthrough->panel.Get();
+    auto middle = [](engine::SceneObject* o) {
+        const engine::Rect r = static_cast<engine::RectTransform*>(o->transform())->worldRect();
+        return engine::Vector2{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    };
+    auto tap = [&](engine::Vector2 at) {
+        input.Tap(at);
+        engine.RunUntil([&] { return input.IsIdle(); }, 100, kFrame);
+        Frames(2);
+    };
+    walkthrough->ShowFTUE(0);
+    EXPECT_EQ(walkthrough->unmaskRaycast->target.Get(), walkthrough->ftues[0].area.Get());
+    // The income button lies outside step 0's area: the overlay takes the tap.
+    engine::SceneObject* income = UIBoosterScreen::instance->transform()->Find("Panel/Income")->sceneObject();
+    EXPECT_EQ(engine::UI::Raycast(middle(income)).sceneObject(), overlay);
+    tap(middle(income));
+    EXPECT_FALSE(UIBoosterScreen::hasReceivedFreeBoost("income"));
+    // The area's middle reaches the magnet button below.
+    tap(middle(walkthrough->ftues[0].area.Get()));
+    EXPECT_TRUE(UIBoosterScreen::hasReceivedFreeBoost("magnet"));
+    EXPECT_EQ(walkthrough->currentStep, 1);
+    EXPECT_EQ(walkthrough->unmaskRaycast->target.Get(), walkthrough->ftues[1].area.Get());
 }
 
 TEST_F(UIBoosterScreenTest, TheMagnetRunsOnTheBoostersManagerForItsMinutesAndThenExpires) {
