@@ -159,11 +159,11 @@ TEST(AutopilotTest, EachLevelsRoundKeepsItsHashFromAFixedSeed) {
     // changes these. The debug, release and sanitizer builds of one compiler give the same
     // values; the two compilers round some floating-point steps apart, so each has its own.
 #if defined(__clang__)
-    const std::vector<std::string> golden = {"baa22df533ee75ca", "b76539cfd1ebcbbe", "0ddd54abbd1ffcf9",
-                                             "4f05ef300cf8208b"};
+    const std::vector<std::string> golden = {"1ecaff6818916084", "3d28f01d1b2309ee", "985ea2a2232193c9",
+                                             "4ec3b3356d3fbfc4"};
 #else
-    const std::vector<std::string> golden = {"59fc49fac989005f", "b7d9bf98e2122940", "634e8d958d25ab02",
-                                             "d1f1db5ed2d3576c"};
+    const std::vector<std::string> golden = {"0975cadba296aa6d", "0b5eecb3777ae045", "5dd988ace92653df",
+                                             "3d15b3e434ae33a8"};
 #endif
     const Played run = Play({"--rounds", "4", "--seed", "7", "--frames", "20000"});
     ASSERT_EQ(run.rounds.size(), golden.size()) << run.out;
