@@ -9,9 +9,16 @@
 // change made without saving. The saved state is applied twice at creation: the scene's
 // values when the module is registered, then the loaded ones.
 //
-// This part covers the slots, their objects and their saving; texture and material swaps and
-// the transfer of a cosmetic to another character are not part of it.
+// Showing a slot also applies its swaps: each texture swap sets the main texture of its
+// renderer's own material, then each material swap sets its renderer's material. Hiding does
+// not undo them.
+//
+// A cosmetic can fly to another character as pickups (TransferToCharacter): the source stops
+// wearing it at once, and the target wears it, and saves, when the last pickup arrives. The
+// slots are checked before anything moves.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,21 +27,40 @@
 #include "world/characters/CharacterEntityModule.h"
 #include "world/characters/CosmeticItem.h"
 
+class GameCharacter;
+
 namespace engine {
+class Material;
+class MeshRenderer;
 class SceneObject;
-}
+class Texture2D;
+}  // namespace engine
 
 class CharacterCosmetics : public CharacterEntityModule {
 public:
+    struct TextureChange {
+        engine::Ref<engine::MeshRenderer> renderer;
+        std::shared_ptr<engine::Texture2D> texture;
+        void Fields(engine::FieldVisitor& v);
+    };
+    struct MaterialChange {
+        engine::Ref<engine::MeshRenderer> renderer;
+        std::shared_ptr<engine::Material> material;
+        void Fields(engine::FieldVisitor& v);
+    };
+
     struct Cosmetic {
         // Which item this slot is; its type identifies the slot.
         CosmeticItemReference cosmetic;
         // Shown while worn, hidden otherwise.
         std::vector<engine::Ref<engine::SceneObject>> objects;
+        std::vector<MaterialChange> materialSwaps;
+        std::vector<TextureChange> textureSwaps;
         bool isActive = false;
 
         void Fields(engine::FieldVisitor& v);
-        // With save, `isActive` = on; the objects are shown when on and hidden when off.
+        // With save, `isActive` = on; the objects are shown when on and hidden when off; when
+        // on, the texture swaps and then the material swaps are applied.
         void Show(bool on = true, bool save = true);
         // Re-applies the saved state.
         void Init() { Show(isActive, true); }
@@ -54,6 +80,12 @@ public:
 
     // The first slot of this item type, or null.
     virtual Cosmetic* GetCosmetic(const std::string& type);
+    // The cosmetic of that type leaves this character and flies to `targetCharacter` as
+    // pickups, which wears it (and saves) when the last one arrives; then
+    // `onAnimationCompleted`. Without a matching slot here or on the target, or with a target
+    // slot of fewer objects, it warns and changes nothing.
+    virtual void TransferToCharacter(const std::string& type, GameCharacter* targetCharacter,
+                                     std::function<void()> onAnimationCompleted = nullptr);
     // Shows (or hides) the slot of that type; with save, the owner's record is saved at once.
     virtual void Show(const std::string& type, bool save = true);
     virtual void Show(const CosmeticItemReference& reference, bool save = true) {

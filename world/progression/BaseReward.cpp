@@ -3,8 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include <utility>
+
 #include "engine/log/Debug.h"
+#include "engine/math/Vector3.h"
+#include "engine/scene/Objects.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/text/NumberText.h"
+#include "world/interaction/PickupManager.h"
 #include "world/characters/BasePlayerCharacter.h"
 #include "world/characters/CharacterCosmetics.h"
 
@@ -81,6 +87,87 @@ void BaseReward::GiveInstant(GameCharacter* receiver) {
         case Type::NONE:
             break;
     }
+}
+
+namespace {
+
+// Whoever receives: the given character, else the local player; none, with a warning.
+GameCharacter* ReceiverOr(GameCharacter* receiver) {
+    GameCharacter* to = receiver ? receiver : Tavik::Core::BasePlayerCharacter::localPlayer.Get();
+    if (!to) engine::Debug::LogWarning("A reward by pickup has no receiver and was not given");
+    return to;
+}
+
+}  // namespace
+
+void BaseReward::GiveAtOnce(GameCharacter* receiver, const std::function<void()>& onAnimationCompleted) {
+    engine::Debug::LogWarning("A reward had no pickup to fly in and was given at once");
+    GiveInstant(receiver);
+    if (onAnimationCompleted) onAnimationCompleted();
+}
+
+void BaseReward::GiveUsingPickup(engine::Vector3 sourcePosition, GameCharacter* receiver,
+                                 std::function<void()> onAnimationCompleted) {
+    if (type == Type::NONE) return;
+    GameCharacter* to = ReceiverOr(receiver);
+    if (!to) return;
+    if (type != Type::COSMETIC && amount < 0) {
+        GiveInstant(to);  // refuses the amount, with its warning
+        return;
+    }
+    Pickup* pickup = nullptr;
+    engine::Transform* destination = to->transformRightHand();
+    std::function<void()> onArrival = std::move(onAnimationCompleted);
+    switch (type) {
+        case Type::COSMETIC: {
+            CosmeticItem* item = cosmetic.data();
+            engine::SceneObject* model = item ? item->worldModel.Get() : nullptr;
+            if (model && PickupManager::instance()) {
+                engine::SceneObject* copy = engine::Instantiate(model);
+                copy->SetActive(true);
+                pickup = PickupManager::SpawnGenericPickup(copy, sourcePosition, nullptr, item->name);
+            }
+            if (!pickup) return GiveAtOnce(to, onArrival);
+            destination = to->transformBody();
+            // Shown on the receiver once it has arrived; a receiver gone meanwhile gets nothing.
+            engine::Ref<GameCharacter> wearer(to);
+            onArrival = [wearer, kind = cosmetic.type, done = std::move(onArrival)] {
+                if (GameCharacter* at = wearer.Get())
+                    if (CharacterCosmetics* wardrobe = at->cosmetics.Get()) wardrobe->Show(kind, true);
+                if (done) done();
+            };
+            break;
+        }
+        case Type::RESOURCES:
+            pickup = PickupManager::SpawnResourcePickup(sourcePosition, resource, WholeAmount(amount), false);
+            break;
+        case Type::CURRENCY:
+            pickup = PickupManager::SpawnCurrencyPickup(sourcePosition, currency, amount, 0,
+                                                        Pickup::ExpiryMode::DESTROY, true);
+            break;
+        case Type::NONE:
+            return;
+    }
+    if (!pickup) return GiveAtOnce(to, onArrival);
+    pickup->SendToCharacter(to, destination, std::move(onArrival));
+}
+
+void BaseReward::GiveUsingPickup(GameCharacter* sender, GameCharacter* receiver,
+                                 std::function<void()> onAnimationCompleted) {
+    if (type == Type::NONE) return;
+    GameCharacter* to = ReceiverOr(receiver);
+    if (!to) return;
+    if (!sender) {
+        engine::Debug::LogWarning("A reward by pickup has no sender and flies from the receiver");
+        sender = to;
+    }
+    if (type != Type::COSMETIC) {
+        GiveUsingPickup(sender->positionRightHand(), to, std::move(onAnimationCompleted));
+        return;
+    }
+    CharacterCosmetics* wardrobe = sender->cosmetics.Get();
+    if (!wardrobe || !wardrobe->GetCosmetic(cosmetic.type)) return GiveAtOnce(to, onAnimationCompleted);
+    wardrobe->TransferToCharacter(cosmetic.type, to, std::move(onAnimationCompleted));
 }
 
 void BaseReward::MakeCosmeticReward(const CosmeticItemReference& item) {
