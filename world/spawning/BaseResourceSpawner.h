@@ -62,7 +62,7 @@ public:
     void OnStart() override;
     void OnEnabled() override;
     void OnDisabled() override;
-    virtual void OnDrawDebug();
+    void OnDrawDebug() override;
     virtual void OnDrawDebugSelected();
 
     // Among the enabled spawners of the resource (holding a unit, when asked), the nearest to

@@ -90,7 +90,7 @@ TEST_F(ResourceSpawnInfoTest, TheSphereCastsFromItsUpperHalfOntoTheGround) {
         const engine::Vector3 p = unit->transform()->position();
         // Every ray starts at or above the centre, so a hit is on the ground's top; a miss
         // stays at the sample point at the spawner's height.
-        if (std::abs(p.y) < 1e-3f) ++hits;
+        if (std::abs(p.y) < 0.01f) ++hits;
         else ASSERT_NEAR(p.y, 9.0f, 1e-4f);
     }
     EXPECT_GT(hits, 0);

@@ -143,12 +143,14 @@ TEST_F(SpawnersAtWorkSceneTest, TheTreeGivesApplesAtItsPaceTheUpgradeSavesAndThe
     // The goblin made at the start dies and frees its slot; another comes after 2 s.
     ASSERT_EQ(cave->numItems(), 1);
     EnemyCharacter* goblin = cave->GetItemSlot(0);
+    const engine::Ref<EnemyCharacter> dead(goblin);
     EXPECT_EQ(goblin->transform()->position(), engine::Vector3(-20, 0, 0));
     goblin->health()->TakeDamage(goblin->health()->maxHealth + 1);
     EXPECT_EQ(cave->numItems(), 0);
     Until(engine::Time::time() + 2.5f, 0.25f);
     EXPECT_EQ(cave->numItems(), 1);
-    EXPECT_NE(cave->GetItemSlot(0), goblin);
+    // A new goblin (the dead one may be gone, and its memory reused).
+    EXPECT_TRUE(!dead || cave->GetItemSlot(0) != dead.Get());
 }
 
 struct Report {
