@@ -1,9 +1,11 @@
 #include "world/characters/BasePlayerCharacter.h"
 
 #include "engine/math/Quaternion.h"
+#include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/types/Types.h"
+#include "world/interaction/UIResourceInventoryDisplay.h"
 
 ENGINE_REGISTER(Tavik::Core::BasePlayerCharacter, GameCharacter);
 
@@ -24,6 +26,9 @@ void BasePlayerCharacter::OnCreate() {
 
 void BasePlayerCharacter::OnStart() {
     BaseCharacter::OnStart();
+    // The scene's on-screen resource list, inactive ones included, shows this player's backpack.
+    if (auto* list = engine::FindObjectOfType<UIResourceInventoryDisplay>(true))
+        list->SetInventory(resourceInventory.Get());
     // The queue is swapped out first, so an action that queues another one never changes the
     // list being walked (the new one runs at once, as the player now exists).
     std::vector<std::function<void()>> waiting;

@@ -11,8 +11,9 @@
 // Arrival: onPickupAnimationFinished is raised exactly once per pickup, when it has reached
 // the character: for currency and resource pickups when their inventory flight lands, for
 // generic and item pickups sent to a character at the end of the collect flight towards the
-// receive position (or the character). A completion added after the arrival runs at once. A
-// sent generic pickup leaves the world once it has arrived.
+// receive position (or the character); a generic or item pickup collected where it lies has
+// arrived at once. A completion added after the arrival runs at once. A sent generic pickup
+// leaves the world once it has arrived.
 //
 // Expiry runs on real (unscaled) time and holds only a weak handle to the pickup. Pickups are
 // never saved.

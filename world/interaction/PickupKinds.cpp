@@ -197,12 +197,16 @@ void PickupItem::OnCollect(GameCharacter* player, engine::Transform* receivePosi
         return;
     }
     Pickup::OnCollect(player, receivePosition);
-    if (engine::Transform* target = sendTarget()) {
-        engine::Ref<PickupItem> self(this);
-        PlayCollectAnimation(target, [self] {
-            if (PickupItem* pickup = self.Get()) pickup->RaiseArrival();
-        });
+    engine::Transform* target = sendTarget();
+    if (!target) {
+        // Collected where it lies: it has arrived, so completions added later run at once.
+        RaiseArrival();
+        return;
     }
+    engine::Ref<PickupItem> self(this);
+    PlayCollectAnimation(target, [self] {
+        if (PickupItem* pickup = self.Get()) pickup->RaiseArrival();
+    });
 }
 
 void PickupItem::PlayCollectAnimation(engine::Transform* target, Callback callback) {
@@ -236,7 +240,10 @@ void PickupGeneric::OnStart() {
 void PickupGeneric::OnCollect(GameCharacter* player, engine::Transform* receivePosition) {
     Pickup::OnCollect(player, receivePosition);
     engine::Transform* target = sendTarget();
-    if (!target) return;
+    if (!target) {
+        RaiseArrival();  // collected where it lies
+        return;
+    }
     // A sent pickup flies to the character and leaves the world once it is there.
     engine::Ref<PickupGeneric> self(this);
     PlayCollectAnimation(target, [self] {

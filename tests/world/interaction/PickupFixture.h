@@ -1,14 +1,17 @@
 #pragma once
 // Shared set-up of the pickup tests: the item fixture (a player, money, an apple), a wood
 // resource with a world model, the game settings the flights read, and a pickup manager with
-// one inactive template per kind, each with its labels and a walk-in zone of radius 0.5.
+// one inactive template per kind, each with its labels and a walk-in zone of radius 0.5; and
+// a reward with flat size tables.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/render/Mesh.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
@@ -25,8 +28,15 @@
 #include "world/interaction/PickupManager.h"
 #include "world/items/EntityItemInventory.h"
 #include "world/items/UIItemDisplay.h"
+#include "world/progression/BaseReward.h"
 
 namespace worldtest {
+
+// A reward whose size tables give 1 for everything.
+struct FlatReward : BaseReward {
+    double GetCurrencyRewardAmount(const CurrencyReference&, Size) override { return 1; }
+    double GetResourceRewardAmount(const ResourceReference&, Size) override { return 1; }
+};
 
 class PickupFixture : public ItemFixture {
 protected:
@@ -76,6 +86,7 @@ protected:
     engine::SceneObject* MakeModel(const std::string& name) {
         engine::SceneObject* model = engine::SceneObject::Create(name);
         model->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+        model->AddComponent<engine::MeshRenderer>()->SetSharedMaterials({material});
         model->SetActive(false);
         return model;
     }
@@ -105,6 +116,7 @@ protected:
     void Land() { Frames(40, 0.1f); }
 
     std::shared_ptr<engine::Mesh> mesh;
+    std::shared_ptr<engine::Material> material = std::make_shared<engine::Material>();
     std::unique_ptr<Resource> wood;
     PickupManager* manager = nullptr;
     Tavik::Core::BasePlayerCharacter* player = nullptr;

@@ -97,9 +97,12 @@ TEST_F(PickupTest, ExpiryAfterCollectionOrWithoutAPlayerIsHandled) {
         PickupManager::SpawnCurrencyPickup({}, CurrencyReference("money"), 25, 10, Mode::GIVE_TO_PLAYER);
     engine::Ref<PickupResource> orphan =
         PickupManager::SpawnResourcePickup({}, ResourceReference("wood"), 2, false, 10, Mode::GIVE_TO_PLAYER);
+    PickupGeneric* gone = PickupManager::SpawnGenericPickup({}, nullptr, "", 10, Mode::GIVE_TO_PLAYER);
     int expired = 0;
     collected->onExpired = [&] { ++expired; };
+    gone->onExpired = [&] { ++expired; };
     Frames(1);
+    engine::DestroyImmediate(gone->sceneObject());  // its delayed expiry finds nothing
     collected->OnPlayerBeginInteract(player);
     engine::DestroyImmediate(player->sceneObject());  // no local player at expiry
     Frames(120, 0.1f);
@@ -252,6 +255,9 @@ TEST_F(PickupTest, ASentGenericPickupArrivesOnceAndLeavesTheWorld) {
     Frames(1);
     walked->OnPlayerBeginInteract(player);
     EXPECT_EQ(picked, 1);
+    int late = 0;
+    walked->SendToCharacter(player, [&] { ++late; });  // already collected in place: at once
+    EXPECT_EQ(late, 1);
 
     sent->SetCollectible(false);
     int arrived = 0;

@@ -15,11 +15,6 @@
 namespace worldtest {
 namespace {
 
-struct FlatReward : BaseReward {
-    double GetCurrencyRewardAmount(const CurrencyReference&, Size) override { return 1; }
-    double GetResourceRewardAmount(const ResourceReference&, Size) override { return 1; }
-};
-
 class RewardPickupTest : public PickupFixture {
 protected:
     RewardPickupTest() {
