@@ -172,6 +172,31 @@ TEST_F(ResourceSpawnerTest, AnAppleThatDoesNotFitStaysInItsSlotAndIsPickedAgain)
     EXPECT_NE(tree->GetItemSlot(1), nullptr);
 }
 
+TEST_F(ResourceSpawnerTest, GivingByAnimationSendsOneAppleAtEachHitOfTheCharactersClip) {
+    ResourceSpawnerInteraction* zone = nullptr;
+    ResourceSpawner* tree = MakeTree(Mode::REQUIRES_ACTION, 5, [&](ResourceSpawner&, engine::SceneObject* object) {
+        zone = AddZone(object);
+        zone->giveTiming = ResourceSpawnerInteraction::GiveTiming::FROM_ANIMATION;
+        zone->giveResourceCharacterAnimation = "Punch";
+        zone->makePlayerLookAtTransform = true;
+        zone->lookAtTransform = object->transform();
+    });
+    player->transform()->SetPosition({0, 0, 0});
+    Until(15.25f);
+    ASSERT_TRUE(tree->isFullyProduced());
+    // The one-second clip hits at half a second; the next clip starts once it has ended.
+    const float start = engine::Time::time();
+    Until(start + 0.3f, 0.05f);
+    EXPECT_DOUBLE_EQ(Apples(), 0);
+    EXPECT_TRUE(player->IsPlayingAnimation("Punch"));
+    Until(start + 0.7f, 0.05f);
+    EXPECT_DOUBLE_EQ(Apples(), 1);
+    Until(start + 1.8f, 0.05f);
+    EXPECT_DOUBLE_EQ(Apples(), 2);
+    // Turned towards the tree.
+    EXPECT_GT(engine::Vector3::Dot(player->transform()->forward(), engine::Vector3(1, 0, 1).normalized()), 0.99f);
+}
+
 TEST_F(ResourceSpawnerTest, MakingAllCollectibleWithPhysicsPushesEachUnitAndFreesItASecondLater) {
     ResourceSpawnerInteraction* zone = nullptr;
     ResourceSpawner* tree = MakeTree(Mode::REQUIRES_ACTION, 5, [&](ResourceSpawner&, engine::SceneObject* object) {
