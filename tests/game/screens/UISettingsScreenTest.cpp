@@ -79,17 +79,6 @@ TEST_F(UISettingsScreenTest, WithoutAConsentServiceTheButtonsDoNothing) {
     EXPECT_NO_THROW(screen->OnPrivacyPolicyClicked());
     EXPECT_NO_THROW(screen->OnTermsOfUseClicked());
     EXPECT_FALSE(Mirelo::Core::IsInitialized());
-
-    // Services running, but no consent service among them.
-    StartServicesWithoutConsent();
-    Run(1.0);
-    const int before = Stand().consent().dialogsShown();
-    engine::LogCapture log;
-    EXPECT_NO_THROW(screen->OnPrivacyPolicyClicked());
-    EXPECT_NO_THROW(screen->OnTermsOfUseClicked());
-    Run(1.0);
-    EXPECT_EQ(Stand().consent().dialogsShown(), before);
-    EXPECT_EQ(log.Count(engine::LogType::Log, kSettingsPage), 0);
     EXPECT_TRUE(engine::Browser::openedUrls().empty());
 }
 

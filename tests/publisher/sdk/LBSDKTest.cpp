@@ -97,6 +97,8 @@ TEST_F(LBSDKTest, StartsBeforeTheCoreAndStartsAdsOnceTheCoreIsUp) {
 TEST_F(LBSDKTest, FbInitCompleteIsRaisedOnceWhenTheSocialSdkIsUp) {
     const std::string config =
         ConfigWith(std::string(kLegalConsentNode) + R"(, "facebook": {"initializeAutomatically": false})");
+    // The facade's start reads the core, so the packaged configuration says the same.
+    Folders().PackagePlain(config);
     int raised = 0;
     auto token = LBSDK::FbInitComplete.Add([&] { ++raised; });
     LBSDK::StartLBSDK();

@@ -37,8 +37,7 @@ void FirstUseStartsEveryService() {
     EXPECT_EQ(Core::GetService<IComponentHostService>(), Core::ComponentHost());
     EXPECT_NE(Core::RemoteConfigHandler(), nullptr);
 
-    // The start order of the services this test program holds (the social wrapper is not
-    // among them).
+    // The start order of the services this test program holds.
     std::vector<std::string> order;
     for (const auto& initializer : Core::Initializer().Initializers()) {
         if (initializer->ServiceType()) order.push_back(initializer->ServiceType()->shortName);
@@ -46,7 +45,7 @@ void FirstUseStartsEveryService() {
     EXPECT_EQ(order, (std::vector<std::string>{"ConsentService", "ApplicationMetadataService",
                                                "LoggerConfiguratorService", "ActivityService", "ComponentHostService",
                                                "InputService", "AssetsService", "AndroidAdvertisingIdService",
-                                               "CrossPromoService", "FirebaseService", "AppsFlyerService", "FirebaseRemoteConfigService",
+                                               "CrossPromoService", "FacebookService", "FirebaseService", "AppsFlyerService", "FirebaseRemoteConfigService",
                                                "AndroidFirebaseCrashlyticsService"}));
     EXPECT_NE(Core::Activity(), nullptr);
     EXPECT_EQ(Core::Activity(), Core::GetService<IActivityService>());

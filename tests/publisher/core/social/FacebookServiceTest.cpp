@@ -225,11 +225,11 @@ TEST_F(FacebookServiceTest, AnSdkStartedBySomeoneElseStillGetsTheCompletionDutie
         EXPECT_EQ(raised, before ? 0 : 1);  // before: raised within the start, ahead of this listener
         const auto all = Calls();
         std::vector<std::string> run(all.begin() + static_cast<std::ptrdiff_t>(callsBefore), all.end());
-        // The legal answer comes after the start when the SDK was already up: it is passed on
-        // as a later change.
+        // The consent service starts ahead of the wrapper, so the legal answer is known when
+        // the duties run: both consents are passed once, then the activation.
         const std::vector<std::string> expected =
-            before ? std::vector<std::string>{"SetAutoLogAppEventsEnabled false", "ActivateApp",
-                                              "SetDataProcessingOptions ", "SetAutoLogAppEventsEnabled true"}
+            before ? std::vector<std::string>{"SetDataProcessingOptions ", "SetAutoLogAppEventsEnabled true",
+                                              "ActivateApp"}
                    : std::vector<std::string>{"Init", "SetDataProcessingOptions ", "SetAutoLogAppEventsEnabled true",
                                               "ActivateApp", "AppEvent held"};
         EXPECT_EQ(run, expected);
