@@ -12,7 +12,12 @@
 #include "tests/world/interaction/PickupFixture.h"
 #include "world/characters/CharacterCosmetics.h"
 #include "world/characters/CosmeticItem.h"
+#include "engine/loop/Time.h"
+#include "engine/physics/Layers.h"
+#include "world/characters/CharacterRagdoll.h"
+#include "world/interaction/ResourceDisplay.h"
 #include "world/interaction/ResourceInventoryDisplay.h"
+#include "world/interaction/ResourcePoints.h"
 #include "world/interaction/UIResourceInventoryDisplay.h"
 #include "world/progression/BaseReward.h"
 
@@ -25,6 +30,41 @@ protected:
     void WalkTo(engine::Vector3 to) {
         player->transform()->SetPosition(to);
         Frames(3, 0.05f);
+    }
+    // A point of class T made as a scene load makes it, its walk-in zone of radius 1 at `at`.
+    template <class T, class Setup>
+    T* Point(const std::string& type, engine::Vector3 at, Setup&& setup) {
+        Tavik::Core::EnterInteraction* zone = Tavik::Core::EnterInteraction::Create(at, 1.0f);
+        return Make<T>(type, [&](T& point) {
+            point.interactionPoint = zone;
+            setup(point);
+        });
+    }
+    // Puts the player on a rig whose hips and spine carry ragdoll bodies with colliders and
+    // whose own object walks with a capsule: the zones sit on the world layer, the bones on
+    // the ragdoll layer, as the game's settings have them.
+    void MakeRagdollPlayer() {
+        auto* settings = GameSettings::instance();
+        settings->layerWorld = engine::Layers::NameToLayer("World");
+        settings->layerRagdoll = engine::Layers::NameToLayer("Ragdoll");
+        settings->layerPlayer = engine::Layers::NameToLayer("Player");
+        engine::DestroyImmediate(player->sceneObject());
+        engine::SceneObject* body = MakeRig("Hole");
+        body->SetLayer(settings->layerPlayer);
+        for (const char* bone : {"Hips", "Spine"}) {
+            engine::SceneObject* part = engine::SceneObject::Create(bone, body->transform());
+            part->transform()->SetLocalPosition({0, 0.3f, 0});
+            part->AddComponent<engine::RigidBody>()->useGravity = false;  // lying on the floor
+            part->AddComponent<engine::SphereCollider>()->radius = 0.2f;
+        }
+        auto* mover = body->AddComponent<engine::RigidBody>();
+        mover->isKinematic = true;
+        mover->useGravity = false;
+        body->AddComponent<engine::CapsuleCollider>()->radius = 0.25f;
+        body->transform()->SetPosition({50, 0, 0});
+        player = Make<Tavik::Core::BasePlayerCharacter>(
+            "hole", [body](auto& p) { p.ragdoll = body->AddComponent<CharacterRagdoll>(); }, body);
+        Frames(1);
     }
 };
 
@@ -131,6 +171,97 @@ TEST_F(PickupSceneTest, AnNpcHandsOverACosmeticAndRewardsFlyInFromAPoint) {
     EXPECT_DOUBLE_EQ(hero->currencies->Get("money")->amount() - before, 50);
     EXPECT_EQ(completions, 11);
     EXPECT_EQ(transferred, 1);
+}
+
+TEST_F(PickupSceneTest, ThePlayerWalksPastThePointsAndFallsAsARagdollInAZone) {
+    MakeRagdollPlayer();
+    ASSERT_EQ(player->ragdoll->ragdoll.size(), 2u);
+    const ResourceReference wood("wood");
+    player->resourceInventory->SetTotalLimit(5);
+    std::vector<double> collected;
+    auto* stock = Point<ResourceCollectionPoint>("stock", {0, 0, 10}, [&](ResourceCollectionPoint& p) {
+        p.reference = wood;
+        p.onCollect = [&](GameCharacter*, double amount) { collected.push_back(amount); };
+    });
+    stock->AddAmount(12);
+    std::vector<std::int32_t> batches;
+    auto* sale = Point<ResourceSalePointRewardCurrency>("sale", {10, 0, 10}, [&](ResourceSalePointRewardCurrency& p) {
+        p.input.push_back({wood, 3});
+        p.canDepositPartialAmounts = true;
+        p.currency = CurrencyReference("money");
+        p.showAmountFloatingText = false;
+        p.onPurchase = [&](GameCharacter*, std::int32_t n) { batches.push_back(n); };
+    });
+    auto* countdown = engine::SceneObject::Create("Countdown")->AddComponent<ResourceDisplay>();
+    int progress = 0;
+    int complete = 0;
+    auto* depot = Point<ResourceDepositPoint>("depot", {20, 0, 10}, [&](ResourceDepositPoint& p) {
+        p.display = countdown;
+        p.reference = wood;
+        p.amountRequired = 100;
+        p.paymentFrequency = 0.1f;
+        p.onPurchaseProgress = [&] { ++progress; };
+        p.onPurchaseComplete = [&] { ++complete; };
+    });
+    auto* marker = engine::SceneObject::Create("DepotMarker");
+    depot->interactionPoint->interactionAvailableDisplay = marker;
+    engine::Ref<PickupResource> twigs = PickupManager::SpawnResourcePickup({5, 0, 10}, wood, 2, true);
+    Frames(1);
+
+    WalkTo({0, 0, 10});
+    Frames(10, 0.1f);
+    EXPECT_EQ(Wood(), 5);
+    EXPECT_EQ(stock->storedAmount(), 7);
+    EXPECT_EQ(collected, std::vector<double>{5}) << "reported once, for what moved";
+    EXPECT_TRUE(stock->interactionPoint->GetInteractible());
+
+    player->resourceInventory->SetTotalLimit(200);
+    WalkTo({5, 0, 10});
+    Land();
+    ASSERT_EQ(Wood(), 7);
+    EXPECT_EQ(twigs.Get(), nullptr);
+    const double moneyBefore = Money();
+    WalkTo({10, 0, 10});
+    Land();
+    EXPECT_EQ(batches, std::vector<std::int32_t>{2});
+    EXPECT_EQ(Money() - moneyBefore, 2);
+    EXPECT_EQ(sale->GetStoredAmount(wood), 1) << "the seventh waits for the next batch";
+    EXPECT_EQ(Wood(), 0);
+
+    player->resourceInventory->AddAmount(wood, 150);
+    std::vector<float> paidAt;
+    double deposited = 0;
+    player->transform()->SetPosition({20, 0, 10});
+    for (int i = 0; i < 60; ++i) {
+        Frames(1, 0.05f);
+        if (depot->amountDeposited() != deposited) {
+            EXPECT_EQ(depot->amountDeposited() - deposited, 10);
+            deposited = depot->amountDeposited();
+            paidAt.push_back(engine::Time::time());
+        }
+    }
+    ASSERT_EQ(paidAt.size(), 10u);
+    for (std::size_t i = 1; i < paidAt.size(); ++i) {
+        EXPECT_GT(paidAt[i] - paidAt[i - 1], 0.1f - 1e-4f);
+        EXPECT_LT(paidAt[i] - paidAt[i - 1], 0.15f + 1e-4f);
+    }
+    EXPECT_EQ(progress, 9);
+    EXPECT_EQ(complete, 1);
+    EXPECT_EQ(Wood(), 50);
+    EXPECT_FALSE(depot->interactionPoint->GetInteractible());
+    EXPECT_FALSE(countdown->visible());
+    EXPECT_FALSE(marker->activeInHierarchy());
+
+    int begins = 0;
+    int finishes = 0;
+    Tavik::Core::EnterInteraction::Create(
+        {30, 0, 10}, 1.0f, [&](GameCharacter*) { ++begins; }, [&](GameCharacter*) { ++finishes; });
+    WalkTo({30, 0, 10});
+    ASSERT_EQ(begins, 1);
+    player->ragdoll->SetRagdoll(true);
+    Frames(3, 0.05f);
+    EXPECT_EQ(finishes, 1) << "the bones lying in the zone are not the player walking";
+    EXPECT_EQ(begins, 1);
 }
 
 }  // namespace
