@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/data/CurrencyUtil.h"
+#include "tests/support/TempFolder.h"
 #include "tests/world/interaction/PickupFixture.h"
 #include "world/characters/CharacterCosmetics.h"
 #include "world/characters/CosmeticItem.h"
@@ -63,9 +68,76 @@ protected:
         body->AddComponent<engine::CapsuleCollider>()->radius = 0.25f;
         body->transform()->SetPosition({50, 0, 0});
         player = Make<Tavik::Core::BasePlayerCharacter>(
-            "hole", [body](auto& p) { p.ragdoll = body->AddComponent<CharacterRagdoll>(); }, body);
+            "hole",
+            [body](auto& p) {
+                p.ragdoll = body->AddComponent<CharacterRagdoll>();
+                p.cosmetics = body->AddComponent<CharacterCosmetics>();
+                CharacterCosmetics::Cosmetic cap;
+                cap.cosmetic = CosmeticItemReference("cap");
+                p.cosmetics->cosmetics.push_back(cap);
+            },
+            body);
         Frames(1);
     }
+
+    struct Points {
+        ResourceCollectionPoint* stock;
+        ResourceSalePointRewardCurrency* sale;
+        ResourceDepositPoint* depot;
+        ResourceDisplay* countdown;
+        engine::SceneObject* marker;
+    };
+    // A collection point at (0, 0, 10), a sale point paying one money for three wood at
+    // (10, 0, 10) and a deposit point of price 100 in instalments 0.1 s apart at (20, 0, 10),
+    // with a countdown display and an availability marker.
+    Points MakePoints() {
+        Points made{};
+        made.stock = Point<ResourceCollectionPoint>("stock", {0, 0, 10}, [&](ResourceCollectionPoint& p) {
+            p.reference = ResourceReference("wood");
+            p.onCollect = [this](GameCharacter*, double amount) { collected.push_back(amount); };
+        });
+        made.sale = Point<ResourceSalePointRewardCurrency>("sale", {10, 0, 10}, [&](ResourceSalePointRewardCurrency& p) {
+            p.input.push_back({ResourceReference("wood"), 3});
+            p.canDepositPartialAmounts = true;
+            p.currency = CurrencyReference("money");
+            p.showAmountFloatingText = false;
+            p.onPurchase = [this](GameCharacter*, std::int32_t n) { batches.push_back(n); };
+        });
+        made.countdown = engine::SceneObject::Create("Countdown")->AddComponent<ResourceDisplay>();
+        made.depot = Point<ResourceDepositPoint>("depot", {20, 0, 10}, [&](ResourceDepositPoint& p) {
+            p.display = made.countdown;
+            p.reference = ResourceReference("wood");
+            p.amountRequired = 100;
+            p.paymentFrequency = 0.1f;
+            p.onPurchaseProgress = [this] { ++progress; };
+            p.onPurchaseComplete = [this] { ++complete; };
+        });
+        made.marker = engine::SceneObject::Create("DepotMarker");
+        made.depot->interactionPoint->interactionAvailableDisplay = made.marker;
+        return made;
+    }
+    // Collects five of the twelve in stock, picks up two more and sells the seven: two paid,
+    // one stored.
+    void CollectAndSell(Points& at) {
+        player->resourceInventory->SetTotalLimit(5);
+        at.stock->AddAmount(12);
+        engine::Ref<PickupResource> twigs =
+            PickupManager::SpawnResourcePickup({5, 0, 10}, ResourceReference("wood"), 2, true);
+        Frames(1);
+        WalkTo({0, 0, 10});
+        Frames(10, 0.1f);
+        player->resourceInventory->SetTotalLimit(200);
+        WalkTo({5, 0, 10});
+        Land();
+        EXPECT_EQ(twigs.Get(), nullptr);
+        WalkTo({10, 0, 10});
+        Land();
+    }
+
+    std::vector<double> collected;
+    std::vector<std::int32_t> batches;
+    int progress = 0;
+    int complete = 0;
 };
 
 TEST_F(PickupSceneTest, ThePlayerWalksAPathOfPickupsAndTheViewsFollowTheFlights) {
@@ -177,56 +249,17 @@ TEST_F(PickupSceneTest, ThePlayerWalksPastThePointsAndFallsAsARagdollInAZone) {
     MakeRagdollPlayer();
     ASSERT_EQ(player->ragdoll->ragdoll.size(), 2u);
     const ResourceReference wood("wood");
-    player->resourceInventory->SetTotalLimit(5);
-    std::vector<double> collected;
-    auto* stock = Point<ResourceCollectionPoint>("stock", {0, 0, 10}, [&](ResourceCollectionPoint& p) {
-        p.reference = wood;
-        p.onCollect = [&](GameCharacter*, double amount) { collected.push_back(amount); };
-    });
-    stock->AddAmount(12);
-    std::vector<std::int32_t> batches;
-    auto* sale = Point<ResourceSalePointRewardCurrency>("sale", {10, 0, 10}, [&](ResourceSalePointRewardCurrency& p) {
-        p.input.push_back({wood, 3});
-        p.canDepositPartialAmounts = true;
-        p.currency = CurrencyReference("money");
-        p.showAmountFloatingText = false;
-        p.onPurchase = [&](GameCharacter*, std::int32_t n) { batches.push_back(n); };
-    });
-    auto* countdown = engine::SceneObject::Create("Countdown")->AddComponent<ResourceDisplay>();
-    int progress = 0;
-    int complete = 0;
-    auto* depot = Point<ResourceDepositPoint>("depot", {20, 0, 10}, [&](ResourceDepositPoint& p) {
-        p.display = countdown;
-        p.reference = wood;
-        p.amountRequired = 100;
-        p.paymentFrequency = 0.1f;
-        p.onPurchaseProgress = [&] { ++progress; };
-        p.onPurchaseComplete = [&] { ++complete; };
-    });
-    auto* marker = engine::SceneObject::Create("DepotMarker");
-    depot->interactionPoint->interactionAvailableDisplay = marker;
-    engine::Ref<PickupResource> twigs = PickupManager::SpawnResourcePickup({5, 0, 10}, wood, 2, true);
-    Frames(1);
-
-    WalkTo({0, 0, 10});
-    Frames(10, 0.1f);
-    EXPECT_EQ(Wood(), 5);
-    EXPECT_EQ(stock->storedAmount(), 7);
-    EXPECT_EQ(collected, std::vector<double>{5}) << "reported once, for what moved";
-    EXPECT_TRUE(stock->interactionPoint->GetInteractible());
-
-    player->resourceInventory->SetTotalLimit(200);
-    WalkTo({5, 0, 10});
-    Land();
-    ASSERT_EQ(Wood(), 7);
-    EXPECT_EQ(twigs.Get(), nullptr);
+    Points at = MakePoints();
     const double moneyBefore = Money();
-    WalkTo({10, 0, 10});
-    Land();
+    CollectAndSell(at);
+    EXPECT_EQ(at.stock->storedAmount(), 7);
+    EXPECT_EQ(collected, std::vector<double>{5}) << "reported once, for what a backpack of five took";
+    EXPECT_TRUE(at.stock->interactionPoint->GetInteractible());
     EXPECT_EQ(batches, std::vector<std::int32_t>{2});
     EXPECT_EQ(Money() - moneyBefore, 2);
-    EXPECT_EQ(sale->GetStoredAmount(wood), 1) << "the seventh waits for the next batch";
+    EXPECT_EQ(at.sale->GetStoredAmount(wood), 1) << "the seventh waits for the next batch";
     EXPECT_EQ(Wood(), 0);
+    ResourceDepositPoint* depot = at.depot;
 
     player->resourceInventory->AddAmount(wood, 150);
     std::vector<float> paidAt;
@@ -249,8 +282,8 @@ TEST_F(PickupSceneTest, ThePlayerWalksPastThePointsAndFallsAsARagdollInAZone) {
     EXPECT_EQ(complete, 1);
     EXPECT_EQ(Wood(), 50);
     EXPECT_FALSE(depot->interactionPoint->GetInteractible());
-    EXPECT_FALSE(countdown->visible());
-    EXPECT_FALSE(marker->activeInHierarchy());
+    EXPECT_FALSE(at.countdown->visible());
+    EXPECT_FALSE(at.marker->activeInHierarchy());
 
     int begins = 0;
     int finishes = 0;
@@ -262,6 +295,55 @@ TEST_F(PickupSceneTest, ThePlayerWalksPastThePointsAndFallsAsARagdollInAZone) {
     Frames(3, 0.05f);
     EXPECT_EQ(finishes, 1) << "the bones lying in the zone are not the player walking";
     EXPECT_EQ(begins, 1);
+}
+
+// The program is killed while the deposit stands at 40 of 100, its last frame written to the
+// file: a restart needs 60, and the stock, the stored input, the cosmetic worn and the money
+// are as saved.
+TEST_F(PickupSceneTest, AKillMidDepositRestartsFromWhatWasSaved) {
+    auto* wardrobe =
+        engine::SceneObject::Create("CosmeticDatabase")->AddComponent<Tavik::Components::CosmeticItemDatabase>();
+    CosmeticItem cap;
+    cap.type = "cap";
+    wardrobe->list.emplace_back(&cap);
+    const engine::testing::TempFolder dir("hole-walk-kill");
+    const std::filesystem::path file = dir / "prefs.db";
+    struct Report {
+        std::int32_t frame;  // instalments paid
+    };
+    const Report reported = KillMidRound<Report>(
+        [&](int reports) -> int {
+            if (!UseStoreFile(file)) return 2;
+            MakeRagdollPlayer();
+            Points at = MakePoints();
+            player->currencies->Get("money")->Set(77);
+            player->cosmetics->Show("cap", true);
+            CollectAndSell(at);
+            player->resourceInventory->AddAmount(ResourceReference("wood"), 150);
+            player->transform()->SetPosition({20, 0, 10});
+            for (Report report{0};;) {
+                Frames(1, 0.05f);
+                report.frame = static_cast<std::int32_t>(at.depot->amountDeposited() / 10);
+                if (write(reports, &report, sizeof report) != static_cast<ssize_t>(sizeof report)) return 3;
+                while (report.frame == 4) pause();  // killed here, at 40 of 100
+            }
+        },
+        4);
+    ASSERT_EQ(reported.frame, 4);
+
+    auto opened = engine::PreferenceStore::Open(file);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    engine::PreferenceStore::SetCurrent(std::move(*opened));
+    MakeRagdollPlayer();
+    Points at = MakePoints();
+    EXPECT_EQ(at.depot->requiredMoney(), 60);
+    EXPECT_TRUE(at.depot->interactionPoint->GetInteractible());
+    EXPECT_EQ(at.stock->storedAmount(), 7);
+    EXPECT_EQ(at.sale->GetStoredAmount(ResourceReference("wood")), 1);
+    EXPECT_EQ(Wood(), 110);
+    EXPECT_EQ(Money(), 79);
+    EXPECT_TRUE(player->cosmetics->GetCosmetic("cap")->isActive);
+    engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
 }
 
 }  // namespace
