@@ -217,13 +217,27 @@ TEST_F(PickupSceneTest, AnNpcHandsOverACosmeticAndRewardsFlyInFromAPoint) {
         c.cosmetics->cosmetics.push_back(hatSlot);
     };
     GameCharacter* npc = MakeCharacter("npc", [&](GameCharacter& c) { dress(c, 3, true); });
-    GameCharacter* hero = MakeCharacter("hero", [&](GameCharacter& c) { dress(c, 3, false); });
+    GameCharacter* hero = MakeCharacter("hero", [&](GameCharacter& c) {
+        dress(c, 3, false);
+        engine::SceneObject::Create("Spine", c.transform())->transform()->SetLocalPosition({0, 1, 0});
+        engine::SceneObject::Create("RightHand", c.transform())->transform()->SetLocalPosition({0.5f, 1.2f, 0});
+    });
     Frames(1);
 
     int transferred = 0;
     npc->cosmetics->TransferToCharacter("scarf", hero, [&] { ++transferred; });
-    Frames(16, 0.1f);
-    EXPECT_TRUE(hero->cosmetics->GetCosmetic("scarf")->isActive);
+    ASSERT_EQ(Spawned().size(), 3u);
+    // Worn in the frame the third part arrives, not before.
+    std::vector<std::pair<std::size_t, bool>> flights;
+    for (int i = 0; i < 16; ++i) {
+        Frames(1, 0.1f);
+        const std::pair<std::size_t, bool> now{Spawned().size(), hero->cosmetics->GetCosmetic("scarf")->isActive};
+        if (flights.empty() || flights.back() != now) flights.push_back(now);
+    }
+    ASSERT_GE(flights.size(), 2u);
+    EXPECT_EQ(flights.back(), (std::pair<std::size_t, bool>{0, true}));
+    for (std::size_t i = 0; i + 1 < flights.size(); ++i) EXPECT_FALSE(flights[i].second) << flights[i].first << " in flight";
+    EXPECT_EQ(transferred, 1);
     EXPECT_FALSE(npc->cosmetics->GetCosmetic("scarf")->isActive);
     EXPECT_NE(Prefs().GetString("hero.saveData").find(R"({"cosmetic":"scarf","isActive":true})"), std::string::npos);
     EXPECT_NE(Prefs().GetString("npc.saveData").find(R"({"cosmetic":"scarf","isActive":false})"), std::string::npos);
@@ -234,8 +248,14 @@ TEST_F(PickupSceneTest, AnNpcHandsOverACosmeticAndRewardsFlyInFromAPoint) {
     money.MakeCurrencyReward(CurrencyReference("money"), 50);
     int completions = 0;
     cosmetic.GiveUsingPickup(engine::Vector3{4, 0, 4}, hero, [&] { ++completions; });
+    ASSERT_EQ(Spawned().size(), 1u);
+    engine::Ref<Pickup> hatFlight = Spawned()[0];
+    EXPECT_EQ(hatFlight->sendTarget(), hero->transformBody());
     const double before = hero->currencies->Get("money")->amount();
     money.GiveUsingPickup(engine::Vector3{4, 0, 4}, hero, [&] { completions += 10; });
+    ASSERT_EQ(Spawned().size(), 2u);
+    EXPECT_EQ(Spawned()[1]->sendTarget(), hero->transformRightHand());
+    EXPECT_NE(hero->transformRightHand(), hero->transformBody());
     Frames(14, 0.1f);
     EXPECT_FALSE(hero->cosmetics->GetCosmetic("hat")->isActive);
     Land();
