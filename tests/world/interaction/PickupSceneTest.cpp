@@ -1,6 +1,7 @@
 // One scene played by script: the player walks a path past pickups while its backpack and the
-// on-screen list follow the flights unit by unit, an NPC hands over a cosmetic and rewards fly
-// in from a point.
+// on-screen list follow the flights unit by unit, past collection, sale and deposit points, an
+// NPC hands over a cosmetic, rewards fly in from a point, and the player falls as a ragdoll in
+// a zone; and the same world killed mid-deposit and started again.
 
 #include <gtest/gtest.h>
 
@@ -66,19 +67,48 @@ protected:
         mover->isKinematic = true;
         mover->useGravity = false;
         body->AddComponent<engine::CapsuleCollider>()->radius = 0.25f;
+        engine::SceneObject::Create("RightHand", body->transform())->transform()->SetLocalPosition({0.5f, 1.2f, 0});
         body->transform()->SetPosition({50, 0, 0});
         player = Make<Tavik::Core::BasePlayerCharacter>(
             "hole",
-            [body](auto& p) {
+            [&](auto& p) {
                 p.ragdoll = body->AddComponent<CharacterRagdoll>();
-                p.cosmetics = body->AddComponent<CharacterCosmetics>();
-                CharacterCosmetics::Cosmetic cap;
-                cap.cosmetic = CosmeticItemReference("cap");
-                p.cosmetics->cosmetics.push_back(cap);
+                Dress(p, false);
             },
             body);
         Frames(1);
     }
+    // The cosmetics a character can wear: a cap, a scarf of three objects and a hat whose
+    // world model flies as a reward.
+    void MakeWardrobe() {
+        auto* database =
+            engine::SceneObject::Create("CosmeticDatabase")->AddComponent<Tavik::Components::CosmeticItemDatabase>();
+        for (const char* kind : {"cap", "scarf", "hat"}) {
+            auto& item = wardrobe.emplace_back(std::make_unique<CosmeticItem>());
+            item->type = kind;
+            database->list.emplace_back(item.get());
+        }
+        wardrobe[2]->name = "Top Hat";
+        wardrobe[2]->worldModel = MakeModel("HatModel");
+    }
+    // Slots for the three, the scarf's objects on the character.
+    void Dress(GameCharacter& c, bool wearingScarf) {
+        c.cosmetics = c.sceneObject()->AddComponent<CharacterCosmetics>();
+        for (const char* kind : {"cap", "scarf", "hat"}) {
+            CharacterCosmetics::Cosmetic slot;
+            slot.cosmetic = CosmeticItemReference(kind);
+            if (std::string(kind) == "scarf") {
+                slot.isActive = wearingScarf;
+                for (int i = 0; i < 3; ++i) {
+                    engine::SceneObject* part = MakeModel("ScarfPart");
+                    part->transform()->SetParent(c.transform(), false);
+                    slot.objects.emplace_back(part);
+                }
+            }
+            c.cosmetics->cosmetics.push_back(slot);
+        }
+    }
+    bool Wears(GameCharacter* c, const char* kind) { return c->cosmetics->GetCosmetic(kind)->isActive; }
 
     struct Points {
         ResourceCollectionPoint* stock;
@@ -126,7 +156,7 @@ protected:
         Frames(1);
         WalkTo({0, 0, 10});
         Frames(10, 0.1f);
-        player->resourceInventory->SetTotalLimit(200);
+        player->resourceInventory->SetTotalLimit(100);
         WalkTo({5, 0, 10});
         Land();
         EXPECT_EQ(twigs.Get(), nullptr);
@@ -134,14 +164,58 @@ protected:
         Land();
     }
 
+    std::vector<std::unique_ptr<CosmeticItem>> wardrobe;
     std::vector<double> collected;
     std::vector<std::int32_t> batches;
     int progress = 0;
     int complete = 0;
 };
 
-TEST_F(PickupSceneTest, ThePlayerWalksAPathOfPickupsAndTheViewsFollowTheFlights) {
-    // The on-screen list, made as a scene load makes it, and the backpack on the player.
+TEST_F(PickupSceneTest, ThePlayerWalksPastPickupsPointsAndAnNpcAndFallsAsARagdollInAZone) {
+    MakeWardrobe();
+    MakeRagdollPlayer();
+    ASSERT_EQ(player->ragdoll->ragdoll.size(), 2u);
+    const ResourceReference wood("wood");
+    const CurrencyReference cash("money");
+
+    // Points: a stock of 12 gives 5 to a backpack with room for 5 and stays open; 7 brought
+    // to the sale pay 2 and keep 1; the deposit takes ten instalments and closes.
+    Points at = MakePoints();
+    double moneyBefore = Money();
+    CollectAndSell(at);
+    EXPECT_EQ(at.stock->storedAmount(), 7);
+    EXPECT_EQ(collected, std::vector<double>{5}) << "reported once, for what a backpack of five took";
+    EXPECT_TRUE(at.stock->interactionPoint->GetInteractible());
+    EXPECT_EQ(batches, std::vector<std::int32_t>{2});
+    EXPECT_EQ(Money() - moneyBefore, 2);
+    EXPECT_EQ(at.sale->GetStoredAmount(wood), 1) << "the seventh waits for the next batch";
+    EXPECT_EQ(Wood(), 0);
+
+    player->resourceInventory->AddAmount(wood, 100);
+    std::vector<float> paidAt;
+    double deposited = 0;
+    player->transform()->SetPosition({20, 0, 10});
+    for (int i = 0; i < 60; ++i) {
+        Frames(1, 0.05f);
+        if (at.depot->amountDeposited() != deposited) {
+            EXPECT_EQ(at.depot->amountDeposited() - deposited, 10);
+            deposited = at.depot->amountDeposited();
+            paidAt.push_back(engine::Time::time());
+        }
+    }
+    ASSERT_EQ(paidAt.size(), 10u);
+    for (std::size_t i = 1; i < paidAt.size(); ++i) {
+        EXPECT_GT(paidAt[i] - paidAt[i - 1], 0.1f - 1e-4f);
+        EXPECT_LT(paidAt[i] - paidAt[i - 1], 0.15f + 1e-4f);
+    }
+    EXPECT_EQ(progress, 9);
+    EXPECT_EQ(complete, 1);
+    EXPECT_EQ(Wood(), 0);
+    EXPECT_FALSE(at.depot->interactionPoint->GetInteractible());
+    EXPECT_FALSE(at.countdown->visible());
+    EXPECT_FALSE(at.marker->activeInHierarchy());
+
+    // Pickups: the on-screen list, made as a scene load makes it, and the backpack follow.
     engine::SceneObject* screen = engine::SceneObject::Create("Screen");
     screen->SetActive(false);
     auto* row = engine::SceneObject::Create("Row", screen->transform())->AddComponent<UIResourceInventoryDisplayItem>();
@@ -153,19 +227,19 @@ TEST_F(PickupSceneTest, ThePlayerWalksAPathOfPickupsAndTheViewsFollowTheFlights)
     auto* backpack =
         engine::SceneObject::Create("Backpack", player->transform())->AddComponent<ResourceInventoryDisplay>();
     player->resourceInventory->SetTotalLimit(3);
-
-    engine::Ref<PickupCurrency> coins = PickupManager::SpawnCurrencyPickup({0, 0, 0}, CurrencyReference("money"), 25);
+    engine::Ref<PickupCurrency> coins = PickupManager::SpawnCurrencyPickup({0, 0, 0}, cash, 25);
     engine::Ref<PickupCurrency> late =
-        PickupManager::SpawnCurrencyPickup({20, 0, 20}, CurrencyReference("money"), 10, 6, Pickup::ExpiryMode::DESTROY);
-    engine::Ref<PickupResource> logs =
-        PickupManager::SpawnResourcePickup({5, 0, 0}, ResourceReference("wood"), 5, true);
+        PickupManager::SpawnCurrencyPickup({20, 0, 20}, cash, 10, 6, Pickup::ExpiryMode::DESTROY);
+    engine::Ref<PickupResource> logs = PickupManager::SpawnResourcePickup({5, 0, 0}, wood, 5, true);
     Frames(1);
 
+    moneyBefore = Money();
+    const double shownBefore = player->currencies->GetDisplayedAmount(cash);
     WalkTo({0, 0, 0});
-    EXPECT_DOUBLE_EQ(Money(), 25);
-    EXPECT_DOUBLE_EQ(player->currencies->GetDisplayedAmount(CurrencyReference("money")), 0);  // still flying
+    EXPECT_DOUBLE_EQ(Money() - moneyBefore, 25);
+    EXPECT_DOUBLE_EQ(player->currencies->GetDisplayedAmount(cash), shownBefore) << "still flying";
     Land();
-    EXPECT_DOUBLE_EQ(player->currencies->GetDisplayedAmount(CurrencyReference("money")), 25);
+    EXPECT_DOUBLE_EQ(player->currencies->GetDisplayedAmount(cash) - shownBefore, 25);
     EXPECT_EQ(coins.Get(), nullptr);
 
     std::vector<std::size_t> stack;
@@ -180,7 +254,6 @@ TEST_F(PickupSceneTest, ThePlayerWalksAPathOfPickupsAndTheViewsFollowTheFlights)
     EXPECT_EQ(stack, (std::vector<std::size_t>{1, 2, 3, 3}));
     EXPECT_EQ(rows.back(), "x " + CurrencyUtil::Format(3, 2, ""));
     EXPECT_EQ(late.Get(), nullptr);  // expired on the way
-
     WalkTo({10, 0, 0});
     player->resourceInventory->SetTotalLimit(5);
     WalkTo({5, 0, 0});
@@ -188,123 +261,52 @@ TEST_F(PickupSceneTest, ThePlayerWalksAPathOfPickupsAndTheViewsFollowTheFlights)
     EXPECT_DOUBLE_EQ(Wood(), 5);
     EXPECT_EQ(logs.Get(), nullptr);
     EXPECT_EQ(backpack->inventoryRenderData.size(), 5u);
-}
 
-TEST_F(PickupSceneTest, AnNpcHandsOverACosmeticAndRewardsFlyInFromAPoint) {
-    auto* database =
-        engine::SceneObject::Create("CosmeticDatabase")->AddComponent<Tavik::Components::CosmeticItemDatabase>();
-    CosmeticItem scarf;
-    scarf.type = "scarf";
-    CosmeticItem hat;
-    hat.type = "hat";
-    hat.name = "Top Hat";
-    hat.worldModel = MakeModel("HatModel");
-    database->list.emplace_back(&scarf);
-    database->list.emplace_back(&hat);
-    auto dress = [&](GameCharacter& c, int parts, bool wearing) {
-        c.cosmetics = c.sceneObject()->AddComponent<CharacterCosmetics>();
-        CharacterCosmetics::Cosmetic scarfSlot;
-        scarfSlot.cosmetic = CosmeticItemReference("scarf");
-        scarfSlot.isActive = wearing;
-        for (int i = 0; i < parts; ++i) {
-            engine::SceneObject* part = MakeModel("Part");
-            part->transform()->SetParent(c.transform(), false);
-            scarfSlot.objects.emplace_back(part);
-        }
-        CharacterCosmetics::Cosmetic hatSlot;
-        hatSlot.cosmetic = CosmeticItemReference("hat");
-        c.cosmetics->cosmetics.push_back(scarfSlot);
-        c.cosmetics->cosmetics.push_back(hatSlot);
-    };
-    GameCharacter* npc = MakeCharacter("npc", [&](GameCharacter& c) { dress(c, 3, true); });
-    GameCharacter* hero = MakeCharacter("hero", [&](GameCharacter& c) {
-        dress(c, 3, false);
-        engine::SceneObject::Create("Spine", c.transform())->transform()->SetLocalPosition({0, 1, 0});
-        engine::SceneObject::Create("RightHand", c.transform())->transform()->SetLocalPosition({0.5f, 1.2f, 0});
-    });
+    // An NPC hands over its scarf of three objects: worn as the third lands, saved on both.
+    GameCharacter* npc = MakeCharacter("npc", [&](GameCharacter& c) { Dress(c, true); });
+    npc->transform()->SetPosition({8, 0, 3});
     Frames(1);
-
     int transferred = 0;
-    npc->cosmetics->TransferToCharacter("scarf", hero, [&] { ++transferred; });
+    npc->cosmetics->TransferToCharacter("scarf", player, [&] { ++transferred; });
     ASSERT_EQ(Spawned().size(), 3u);
-    // Worn in the frame the third part arrives, not before.
     std::vector<std::pair<std::size_t, bool>> flights;
     for (int i = 0; i < 16; ++i) {
         Frames(1, 0.1f);
-        const std::pair<std::size_t, bool> now{Spawned().size(), hero->cosmetics->GetCosmetic("scarf")->isActive};
+        const std::pair<std::size_t, bool> now{Spawned().size(), Wears(player, "scarf")};
         if (flights.empty() || flights.back() != now) flights.push_back(now);
     }
     ASSERT_GE(flights.size(), 2u);
     EXPECT_EQ(flights.back(), (std::pair<std::size_t, bool>{0, true}));
     for (std::size_t i = 0; i + 1 < flights.size(); ++i) EXPECT_FALSE(flights[i].second) << flights[i].first << " in flight";
+    EXPECT_FALSE(Wears(npc, "scarf"));
     EXPECT_EQ(transferred, 1);
-    EXPECT_FALSE(npc->cosmetics->GetCosmetic("scarf")->isActive);
-    EXPECT_NE(Prefs().GetString("hero.saveData").find(R"({"cosmetic":"scarf","isActive":true})"), std::string::npos);
+    EXPECT_NE(Prefs().GetString("hole.saveData").find(R"({"cosmetic":"scarf","isActive":true})"), std::string::npos);
     EXPECT_NE(Prefs().GetString("npc.saveData").find(R"({"cosmetic":"scarf","isActive":false})"), std::string::npos);
 
-    FlatReward cosmetic;
-    cosmetic.MakeCosmeticReward(CosmeticItemReference("hat"));
-    FlatReward money;
-    money.MakeCurrencyReward(CurrencyReference("money"), 50);
+    // Rewards from a point: the hat flies to the body and is shown once there, money goes to
+    // the right hand; each completion runs once.
+    FlatReward hat;
+    hat.MakeCosmeticReward(CosmeticItemReference("hat"));
+    FlatReward pay;
+    pay.MakeCurrencyReward(cash, 50);
     int completions = 0;
-    cosmetic.GiveUsingPickup(engine::Vector3{4, 0, 4}, hero, [&] { ++completions; });
+    hat.GiveUsingPickup(engine::Vector3{4, 0, 4}, player, [&] { ++completions; });
     ASSERT_EQ(Spawned().size(), 1u);
-    engine::Ref<Pickup> hatFlight = Spawned()[0];
-    EXPECT_EQ(hatFlight->sendTarget(), hero->transformBody());
-    const double before = hero->currencies->Get("money")->amount();
-    money.GiveUsingPickup(engine::Vector3{4, 0, 4}, hero, [&] { completions += 10; });
+    EXPECT_EQ(Spawned()[0]->sendTarget(), player->transformBody());
+    moneyBefore = Money();
+    pay.GiveUsingPickup(engine::Vector3{4, 0, 4}, player, [&] { completions += 10; });
     ASSERT_EQ(Spawned().size(), 2u);
-    EXPECT_EQ(Spawned()[1]->sendTarget(), hero->transformRightHand());
-    EXPECT_NE(hero->transformRightHand(), hero->transformBody());
+    EXPECT_EQ(Spawned()[1]->sendTarget(), player->transformRightHand());
+    EXPECT_NE(player->transformRightHand(), player->transformBody());
     Frames(14, 0.1f);
-    EXPECT_FALSE(hero->cosmetics->GetCosmetic("hat")->isActive);
+    EXPECT_FALSE(Wears(player, "hat"));
     Land();
-    EXPECT_TRUE(hero->cosmetics->GetCosmetic("hat")->isActive);
-    EXPECT_DOUBLE_EQ(hero->currencies->Get("money")->amount() - before, 50);
+    EXPECT_TRUE(Wears(player, "hat"));
+    EXPECT_DOUBLE_EQ(Money() - moneyBefore, 50);
     EXPECT_EQ(completions, 11);
     EXPECT_EQ(transferred, 1);
-}
 
-TEST_F(PickupSceneTest, ThePlayerWalksPastThePointsAndFallsAsARagdollInAZone) {
-    MakeRagdollPlayer();
-    ASSERT_EQ(player->ragdoll->ragdoll.size(), 2u);
-    const ResourceReference wood("wood");
-    Points at = MakePoints();
-    const double moneyBefore = Money();
-    CollectAndSell(at);
-    EXPECT_EQ(at.stock->storedAmount(), 7);
-    EXPECT_EQ(collected, std::vector<double>{5}) << "reported once, for what a backpack of five took";
-    EXPECT_TRUE(at.stock->interactionPoint->GetInteractible());
-    EXPECT_EQ(batches, std::vector<std::int32_t>{2});
-    EXPECT_EQ(Money() - moneyBefore, 2);
-    EXPECT_EQ(at.sale->GetStoredAmount(wood), 1) << "the seventh waits for the next batch";
-    EXPECT_EQ(Wood(), 0);
-    ResourceDepositPoint* depot = at.depot;
-
-    player->resourceInventory->AddAmount(wood, 150);
-    std::vector<float> paidAt;
-    double deposited = 0;
-    player->transform()->SetPosition({20, 0, 10});
-    for (int i = 0; i < 60; ++i) {
-        Frames(1, 0.05f);
-        if (depot->amountDeposited() != deposited) {
-            EXPECT_EQ(depot->amountDeposited() - deposited, 10);
-            deposited = depot->amountDeposited();
-            paidAt.push_back(engine::Time::time());
-        }
-    }
-    ASSERT_EQ(paidAt.size(), 10u);
-    for (std::size_t i = 1; i < paidAt.size(); ++i) {
-        EXPECT_GT(paidAt[i] - paidAt[i - 1], 0.1f - 1e-4f);
-        EXPECT_LT(paidAt[i] - paidAt[i - 1], 0.15f + 1e-4f);
-    }
-    EXPECT_EQ(progress, 9);
-    EXPECT_EQ(complete, 1);
-    EXPECT_EQ(Wood(), 50);
-    EXPECT_FALSE(depot->interactionPoint->GetInteractible());
-    EXPECT_FALSE(at.countdown->visible());
-    EXPECT_FALSE(at.marker->activeInHierarchy());
-
+    // A fall as a ragdoll inside a zone: the bones lying in it are not the player walking.
     int begins = 0;
     int finishes = 0;
     Tavik::Core::EnterInteraction::Create(
@@ -313,7 +315,7 @@ TEST_F(PickupSceneTest, ThePlayerWalksPastThePointsAndFallsAsARagdollInAZone) {
     ASSERT_EQ(begins, 1);
     player->ragdoll->SetRagdoll(true);
     Frames(3, 0.05f);
-    EXPECT_EQ(finishes, 1) << "the bones lying in the zone are not the player walking";
+    EXPECT_EQ(finishes, 1);
     EXPECT_EQ(begins, 1);
 }
 
@@ -321,11 +323,7 @@ TEST_F(PickupSceneTest, ThePlayerWalksPastThePointsAndFallsAsARagdollInAZone) {
 // file: a restart needs 60, and the stock, the stored input, the cosmetic worn and the money
 // are as saved.
 TEST_F(PickupSceneTest, AKillMidDepositRestartsFromWhatWasSaved) {
-    auto* wardrobe =
-        engine::SceneObject::Create("CosmeticDatabase")->AddComponent<Tavik::Components::CosmeticItemDatabase>();
-    CosmeticItem cap;
-    cap.type = "cap";
-    wardrobe->list.emplace_back(&cap);
+    MakeWardrobe();
     const engine::testing::TempFolder dir("hole-walk-kill");
     const std::filesystem::path file = dir / "prefs.db";
     struct Report {
@@ -339,7 +337,7 @@ TEST_F(PickupSceneTest, AKillMidDepositRestartsFromWhatWasSaved) {
             player->currencies->Get("money")->Set(77);
             player->cosmetics->Show("cap", true);
             CollectAndSell(at);
-            player->resourceInventory->AddAmount(ResourceReference("wood"), 150);
+            player->resourceInventory->AddAmount(ResourceReference("wood"), 100);
             player->transform()->SetPosition({20, 0, 10});
             for (Report report{0};;) {
                 Frames(1, 0.05f);
@@ -360,7 +358,7 @@ TEST_F(PickupSceneTest, AKillMidDepositRestartsFromWhatWasSaved) {
     EXPECT_TRUE(at.depot->interactionPoint->GetInteractible());
     EXPECT_EQ(at.stock->storedAmount(), 7);
     EXPECT_EQ(at.sale->GetStoredAmount(ResourceReference("wood")), 1);
-    EXPECT_EQ(Wood(), 110);
+    EXPECT_EQ(Wood(), 60);
     EXPECT_EQ(Money(), 79);
     EXPECT_TRUE(player->cosmetics->GetCosmetic("cap")->isActive);
     engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
