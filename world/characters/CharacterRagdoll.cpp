@@ -74,6 +74,11 @@ engine::RigidBody* CharacterRagdoll::FindRigidbodyFromBone(HumanBodyBones bone) 
     return body && IsRegistered(body) ? body : nullptr;
 }
 
+bool CharacterRagdoll::IsPart(const engine::Collider& collider) const {
+    const engine::RigidBody* body = collider.attachedRigidbody();
+    return body && IsRegistered(body);
+}
+
 void CharacterRagdoll::SetRagdoll(bool on) {
     if (engine::Animator* machine = animator.Get()) machine->SetEnabled(!on);
     const GameSettings* settings = GameSettings::instance();

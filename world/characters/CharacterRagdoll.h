@@ -19,6 +19,7 @@
 #include "world/characters/CharacterEntityModule.h"
 
 namespace engine {
+class Collider;
 class FixedJoint;
 class RigidBody;
 }  // namespace engine
@@ -46,6 +47,9 @@ public:
     void TryToRegisterBone(engine::HumanBodyBones bone);
     // The bone's body when it is one of `ragdoll`; null otherwise.
     engine::RigidBody* FindRigidbodyFromBone(engine::HumanBodyBones bone) const;
+    // Whether the collider moves with one of the registered bodies: a part of the ragdoll, not
+    // of the character's own walking body.
+    bool IsPart(const engine::Collider& collider) const;
 
     void Initialize(Tavik::Core::Entity* entity) override;
     void Fields(engine::FieldVisitor& v) override;

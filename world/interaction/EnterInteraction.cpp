@@ -8,6 +8,8 @@
 #include "engine/scene/Transform.h"
 #include "engine/types/Types.h"
 #include "framework/animation/GameSettings.h"
+#include "world/characters/CharacterRagdoll.h"
+#include "world/characters/GameCharacter.h"
 
 ENGINE_REGISTER(Tavik::Core::EnterInteraction, Tavik::Core::BaseInteraction);
 
@@ -60,6 +62,7 @@ void EnterInteraction::OnTriggerContact(engine::Collider& collider) {
     for (const AllowedComponent& allowed : allowedComponents()) {
         if (!held) return;
         engine::Component* owner = allowed.findInParent(collider.sceneObject());
+        if (owner && !CountsFor(owner, collider)) continue;
         RegisterCollider(owner, &collider);
         engine::SceneObject* object = owner ? owner->sceneObject() : nullptr;
         if (showDebugMessages && owner) DebugLog(collider.sceneObject()->name + " entered the trigger");
@@ -95,8 +98,9 @@ void EnterInteraction::RefreshInteractingObjects() {
     std::vector<engine::Ref<engine::SceneObject>> emptied;
     for (auto it = collidersInArea.begin(); it != collidersInArea.end();) {
         const bool ownerGone = !it->owner || it->owner->isDestroying();
-        std::erase_if(it->colliders, [ownerGone](const engine::Ref<engine::Collider>& c) {
-            return ownerGone || !c || !c->IsLive();
+        const engine::Component* owner = it->owner.Get();
+        std::erase_if(it->colliders, [ownerGone, owner](const engine::Ref<engine::Collider>& c) {
+            return ownerGone || !c || !c->IsLive() || !CountsFor(owner, *c);
         });
         if (it->colliders.empty()) {
             emptied.push_back(it->object);
@@ -137,6 +141,12 @@ EnterInteraction::OwnerColliders* EnterInteraction::Find(const engine::Component
     auto it = std::find_if(collidersInArea.begin(), collidersInArea.end(),
                            [owner](const OwnerColliders& entry) { return entry.owner.Get() == owner; });
     return it == collidersInArea.end() ? nullptr : &*it;
+}
+
+bool EnterInteraction::CountsFor(const engine::Component* owner, const engine::Collider& collider) {
+    const auto* character = dynamic_cast<const GameCharacter*>(owner);
+    const CharacterRagdoll* ragdoll = character ? character->ragdoll.Get() : nullptr;
+    return !ragdoll || !ragdoll->IsPart(collider);
 }
 
 void EnterInteraction::RegisterCollider(engine::Component* owner, engine::Collider* collider) {

@@ -11,6 +11,9 @@
 // volume (a ragdoll switching off the player's capsule, for one). The zone drops such colliders
 // itself, each frame and before anyone reads its lists, and an owner left without colliders
 // finishes its interaction and leaves the area exactly as on a leave.
+//
+// The bodies of a character's ragdoll are never the character walking in: their colliders,
+// which sit under the character and lie on in the zone after a fall, are not counted for it.
 
 #include <cstdint>
 #include <vector>
@@ -53,6 +56,8 @@ public:
     virtual void OnObjectEnterArea(engine::SceneObject* object);
     virtual void OnObjectExitArea(engine::SceneObject* object);
     virtual void RegisterCollider(engine::Component* owner, engine::Collider* collider);
+    // Whether `collider` stands for `owner`: not when it is a part of the owner's ragdoll.
+    static bool CountsFor(const engine::Component* owner, const engine::Collider& collider);
     virtual bool UnregisterCollider(engine::Component* owner, engine::Collider* collider);
 
     void CancelInteractionCompletely(engine::SceneObject* object);

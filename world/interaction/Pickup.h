@@ -98,6 +98,8 @@ public:
     // Adds a completion to the arrival; after the arrival it runs at once.
     void AddArrivalCallback(Callback callback);
     bool hasArrived() const { return arrived_; }
+    // Where a sent pickup goes (a generic or item pickup flies there); none when not sent.
+    engine::Transform* sendTarget() const { return sendTarget_.Get(); }
 
 protected:
     // Whether `player` can take this pickup: it has the module the kind fills. A refusal
@@ -110,9 +112,6 @@ protected:
     // The start steps common to every kind; each kind runs them first, and its own only when
     // this returns true (the first time).
     bool StartPickup();
-    // The character a collection of a generic or item pickup flies to, when sent.
-    engine::Transform* sendTarget() const { return sendTarget_.Get(); }
-
     engine::Ref<engine::Transform> sendTarget_;
 
 private:

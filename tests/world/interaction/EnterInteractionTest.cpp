@@ -14,6 +14,7 @@
 #include "engine/scene/Objects.h"
 #include "tests/world/characters/CharacterFixture.h"
 #include "world/characters/BasePlayerCharacter.h"
+#include "world/characters/CharacterRagdoll.h"
 #include "world/interaction/DynamicInteractionEvent.h"
 #include "world/interaction/EnterInteraction.h"
 
@@ -214,6 +215,45 @@ TEST_F(EnterInteractionTest, CollidersThatVanishInsideFinishTheInteraction) {
         EXPECT_TRUE(zone->objectsInArea.empty());
         EXPECT_TRUE(zone->GetInteractingObjectsOfType<GameCharacter>().empty());
     }
+}
+
+// A ragdoll's bones sit under the character and lie on in the zone after a fall: they never
+// stand for the character, whatever layer they are on.
+TEST_F(EnterInteractionTest, ARagdollsBonesNeverStandForItsCharacter) {
+    engine::DestroyImmediate(player->sceneObject());
+    engine::SceneObject* rig = MakeRig("player");
+    engine::SceneObject* hips = engine::SceneObject::Create("Hips", rig->transform());
+    hips->AddComponent<engine::RigidBody>()->useGravity = false;
+    hips->AddComponent<engine::SphereCollider>()->radius = 0.25f;
+    auto* mover = rig->AddComponent<engine::RigidBody>();
+    mover->isKinematic = true;
+    mover->useGravity = false;
+    rig->AddComponent<engine::CapsuleCollider>()->radius = 0.25f;
+    player = Make<BasePlayerCharacter>("player", [rig](BasePlayerCharacter& p) {
+        p.ragdoll = rig->AddComponent<CharacterRagdoll>();
+    }, rig);
+    MovePlayer({10, 0, 0});
+    Frames(1);
+    ASSERT_EQ(player->ragdoll->ragdoll.size(), 1u);
+    EnterInteraction* zone = Zone();
+    MovePlayer({0, 0, 0});
+    Frames(1);
+    ASSERT_EQ(Begins(), 1);
+    player->ragdoll->SetRagdoll(true);
+    Frames(1);
+    EXPECT_EQ(Finishes(), 1) << "the capsule is off; the hips lying inside are not the player";
+    EXPECT_TRUE(zone->objectsInArea.empty());
+    MovePlayer({10, 0, 0});
+    Frames(1);
+    MovePlayer({0, 0, 0});
+    Frames(1);
+    EXPECT_EQ(Begins(), 1) << "a ragdoll carried in does not begin";
+    player->ragdoll->SetRagdoll(false);
+    MovePlayer({10, 0, 0});
+    Frames(1);
+    MovePlayer({0, 0, 0});
+    Frames(1);
+    EXPECT_EQ(Begins(), 2) << "standing up again, the player walks in";
 }
 
 TEST_F(EnterInteractionTest, ADestroyedEntityIsNeverCalledAndEventsReachTheSceneLists) {

@@ -13,6 +13,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/Resources.h"
+#include "engine/scene/Objects.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
 #include "framework/animation/GameSettings.h"
@@ -110,6 +111,18 @@ protected:
         return root;
     }
 
+    // The pickups made so far and still in the world, templates aside.
+    std::vector<Pickup*> Spawned() const {
+        std::vector<Pickup*> made;
+        for (Pickup* p : engine::FindObjectsOfType<Pickup>(true)) {
+            engine::SceneObject* object = p->sceneObject();
+            if (object == manager->templatePickupGeneric.Get() || object == manager->templatePickupCurrency.Get() ||
+                object == manager->templatePickupResource.Get() || object == manager->templatePickupItem.Get())
+                continue;
+            if (!p->isDestroying()) made.push_back(p);
+        }
+        return made;
+    }
     double Money() const { return player->currencies->Get("money")->amount(); }
     double Wood() const { return player->resourceInventory->GetAmount(ResourceReference("wood")); }
     // Long enough for any flight to land.

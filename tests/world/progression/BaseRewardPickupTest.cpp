@@ -39,17 +39,8 @@ protected:
     bool Wears() const { return player->cosmetics->GetCosmetic("hat")->isActive; }
     // The one pickup made so far (templates aside), or null.
     Pickup* OnlyPickup() const {
-        Pickup* found = nullptr;
-        int count = 0;
-        for (Pickup* p : engine::FindObjectsOfType<Pickup>(true)) {
-            engine::SceneObject* object = p->sceneObject();
-            if (object == manager->templatePickupGeneric.Get() || object == manager->templatePickupCurrency.Get() ||
-                object == manager->templatePickupResource.Get() || object == manager->templatePickupItem.Get())
-                continue;
-            found = p;
-            ++count;
-        }
-        return count == 1 ? found : nullptr;
+        const std::vector<Pickup*> made = Spawned();
+        return made.size() == 1 ? made[0] : nullptr;
     }
 
     std::unique_ptr<CosmeticItem> hat;
