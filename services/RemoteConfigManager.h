@@ -1,9 +1,11 @@
 #pragma once
 // RemoteConfigManager: the game's one reader of remote values. It tracks whether the remote
 // configuration service is ready, tells waiting readers once it is (onRemoteConfigFetched,
-// raised again on every later success), and returns typed values as (found, value): found
-// when the fetched map holds the key, the caller's default when it does not or its text does
-// not parse. Numbers are read in the invariant culture ("1.5" everywhere).
+// raised again whenever the service reports a successful initialisation again; the values of
+// the fetch that follows may come later, which the readers' retry covers), and returns typed
+// values as (found, value): found when the fetched map holds the key, the caller's default
+// when it does not or its text does not parse. Numbers are read in the invariant culture
+// ("1.5" everywhere).
 //
 // The retry pattern of the game's readers: a reader stores what comes back (the default on a
 // miss) and, while the key is missing, reads again 1 s later (real time).

@@ -107,6 +107,8 @@ void SDKManager::SetRemoteParameters() {
     }
     if (text.find('.') != std::string::npos) reviewMode = IsVersionAtLeast(ApplicationVersion(), text);
     engine::Debug::Log("Review mode: " + text);
+    reviewModeDecided = true;
+    onReviewModeDecided.Invoke();
 }
 
 void SDKManager::BlockAdsAfterBuyingInapp() {
@@ -150,6 +152,7 @@ void SDKManager::ResetForNewRun() {
     instance = engine::Ref<SDKManager>();
     isFirstPlay = false;
     reviewMode = false;
+    reviewModeDecided = false;
 }
 
 }  // namespace Tavik::Core

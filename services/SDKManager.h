@@ -7,7 +7,9 @@
 //
 // Review mode is on when the app's version is at least the remote "REVIEW_MODE" version
 // (dot-separated numbers compared one by one; missing parts count as 0); while it is on the
-// ad policy shows nothing. Main thread only.
+// ad policy shows nothing. Review mode is read from the fetched values, which may come after
+// remote configuration reports itself ready: readers of `reviewMode` wait for
+// onReviewModeDecided (or find `reviewModeDecided` set). Main thread only.
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +36,9 @@ public:
     static inline engine::Ref<SDKManager> instance;
     static inline bool isFirstPlay = false;
     static inline bool reviewMode = false;
+    // Set, and onReviewModeDecided raised, once "REVIEW_MODE" was found and `reviewMode` set.
+    static inline bool reviewModeDecided = false;
+    static inline engine::Event<> onReviewModeDecided;
     // The app's own version: this text when set, else the property list's "app_version",
     // else the default above.
     static inline std::string applicationVersion;

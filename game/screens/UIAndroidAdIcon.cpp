@@ -8,24 +8,33 @@
 
 ENGINE_REGISTER(UIAndroidAdIcon, engine::Component);
 
+using Tavik::Core::SDKManager;
 using TavikRemoteConfig::RemoteConfigManager;
 
 void UIAndroidAdIcon::OnStart() {
     if (engine::SceneObject* t = target.Get()) t->SetActive(false);
     if (engine::Application::platform() == "IPhonePlayer") return;
-    if (RemoteConfigManager::IsRemoteConfigReady()) {
-        OnRemoteConfigReady();
+    if (SDKManager::reviewModeDecided) {
+        ShowReviewMode();
         return;
     }
-    fetched_ = RemoteConfigManager::onRemoteConfigFetched.Add(this, [this] { OnRemoteConfigReady(); });
-    subscribed_ = true;
+    // Readiness can come before the SDK manager has read review mode from the fetched values:
+    // the marker shows what is known at readiness and follows the decision when it comes.
+    decided_ = SDKManager::onReviewModeDecided.Add(this, [this] { ShowReviewMode(); });
+    if (RemoteConfigManager::IsRemoteConfigReady()) {
+        ShowReviewMode();
+        return;
+    }
+    fetched_ = RemoteConfigManager::onRemoteConfigFetched.Add(this, [this] { ShowReviewMode(); });
 }
 
-void UIAndroidAdIcon::OnRemoteConfigReady() { sceneObject()->SetActive(Tavik::Core::SDKManager::reviewMode); }
+void UIAndroidAdIcon::ShowReviewMode() { sceneObject()->SetActive(SDKManager::reviewMode); }
 
 void UIAndroidAdIcon::OnDestroyed() {
-    if (subscribed_) RemoteConfigManager::onRemoteConfigFetched.Remove(fetched_);
-    subscribed_ = false;
+    RemoteConfigManager::onRemoteConfigFetched.Remove(fetched_);
+    SDKManager::onReviewModeDecided.Remove(decided_);
+    fetched_ = {};
+    decided_ = {};
 }
 
 void UIAndroidAdIcon::Fields(engine::FieldVisitor& v) { v("target", target); }

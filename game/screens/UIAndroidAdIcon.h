@@ -1,7 +1,8 @@
 #pragma once
 // UIAndroidAdIcon: the review-mode marker. Its target is hidden at start; once the remote
 // configuration is ready the marker's own object shows exactly while the game runs in review
-// mode. Nothing of it shows on an iPhone build.
+// mode, and follows the SDK manager's reading of review mode when that comes later. Nothing of
+// it shows on an iPhone build.
 
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
@@ -16,7 +17,7 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
 private:
-    void OnRemoteConfigReady();
+    void ShowReviewMode();
     engine::Subscription fetched_;
-    bool subscribed_ = false;
+    engine::Subscription decided_;
 };

@@ -38,9 +38,13 @@ void UIBonusBundleScreen::BTNOnClaimReward() {
     });
 }
 
+int UIBonusBundleScreen::BonusMoney(const std::function<int(int)>& pick) {
+    return kMinMoney + pick(kMaxMoney - kMinMoney + 1);
+}
+
 void UIBonusBundleScreen::PayBonus() {
     if (CurrencyQuantity* money = Currency::playerMoney())
-        money->Add(engine::Random::Range(kMinMoney, kMaxMoney + 1));
+        money->Add(BonusMoney([](int n) { return engine::Random::Range(0, n); }));
     SatsAPI::GetReward();
     HideInstant();
     if (PlayerCharacter* hole = PlayerCharacter::localPlayer.Get())

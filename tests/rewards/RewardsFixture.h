@@ -32,15 +32,28 @@ inline const std::string& SharedPrivateKey() {
     return key;
 }
 
+// The backend's default options on the shared key.
+inline testsupport::RewardBackendOptions SharedKeyOptions() {
+    testsupport::RewardBackendOptions o;
+    o.privateKeyPem = SharedPrivateKey();
+    return o;
+}
+
+// Zero-length frames of the current engine (the clocks stand still) until `done` holds; the
+// network gets up to 10 s of real time.
+inline bool StepUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (true) {
+        engine::Engine::Current()->Step(0.0f);
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 class RewardsFixture : public engine::testing::LoggedEngineFixture {
 protected:
-    RewardsFixture() : backend(Options()) {}
-
-    static testsupport::RewardBackendOptions Options() {
-        testsupport::RewardBackendOptions o;
-        o.privateKeyPem = SharedPrivateKey();
-        return o;
-    }
+    RewardsFixture() : backend(SharedKeyOptions()) {}
 
     void SetUp() override {
         engine::MainThread::SetMainThread();
@@ -87,15 +100,7 @@ protected:
     }
 
     // Zero-length frames until `done` holds (the network gets up to 10 s of real time).
-    bool SettleUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (true) {
-            engine.Step(0.0f);
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    bool SettleUntil(const std::function<bool()>& done) { return StepUntil(done); }
     // Until no send of the client is on the wire and every reply has been handled.
     bool Settle() {
         return SettleUntil([] { return SatsAPI::SendsInFlight() == 0 && engine::MainThread::Pending() == 0; });

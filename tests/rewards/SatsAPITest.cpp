@@ -362,7 +362,7 @@ TEST_F(SatsAPITest, StreakClaimCallsBackThenRefreshesStreakAndBalance) {
 }
 
 TEST_F(SatsAPITest, EmptyStreakTableStillRaisesItsEvent) {
-    auto options = Options();
+    auto options = SharedKeyOptions();
     options.streakRewards.clear();
     testsupport::RewardBackend empty(options);
     SatsAPI::devServerAddress = empty.baseUrl();

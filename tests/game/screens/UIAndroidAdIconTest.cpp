@@ -86,7 +86,8 @@ TEST_P(UIAndroidAdIconReviewTest, ShowsInReviewModeOnlyOnceTheRemoteConfiguratio
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UIAndroidAdIconReviewTest,
-                         ::testing::Values(MarkerCase{"NoReviewBeforeReady", "", true, false},
+                         ::testing::Values(MarkerCase{"ReviewBeforeReady", "1.5", true, true},
+                                           MarkerCase{"NoReviewBeforeReady", "", true, false},
                                            MarkerCase{"OlderReviewVersionBeforeReady", "2.1", true, false},
                                            MarkerCase{"ReviewAfterReady", "1.5", false, true},
                                            MarkerCase{"NoReviewAfterReady", "", false, false}),

@@ -32,12 +32,7 @@ using engine::SceneObject;
 
 class UISatsRVTest : public Tavik::Testing::ServicesFixture {
 protected:
-    UISatsRVTest() : backend(Options()) {}
-    static testsupport::RewardBackendOptions Options() {
-        testsupport::RewardBackendOptions o;
-        o.privateKeyPem = rewardstest::SharedPrivateKey();
-        return o;
-    }
+    UISatsRVTest() : backend(rewardstest::SharedKeyOptions()) {}
 
     void SetUp() override {
         ServicesFixture::SetUp();
@@ -83,15 +78,7 @@ protected:
     }
 
     // Zero-length frames (clocks still) until `done`, for replies of the local backend.
-    bool Until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            engine::Engine::Current()->Step(0.0f);
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool Until(const std::function<bool()>& done) { return rewardstest::StepUntil(done); }
     bool Quiet() {
         return Until([] { return SatsAPI::SendsInFlight() == 0 && engine::MainThread::Pending() == 0; });
     }
