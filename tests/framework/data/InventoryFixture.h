@@ -25,6 +25,7 @@
 #include "framework/data/ResourceDatabase.h"
 #include "framework/persistence/Entity.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TestModels.h"
 
 namespace Tavik::Core::testing {
 
@@ -62,11 +63,7 @@ protected:
 
     // A model object (kept inactive, as templates are) drawn with the test mesh.
     engine::SceneObject* MakeModel(const std::string& name) {
-        engine::SceneObject* model = engine::SceneObject::Create(name);
-        model->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
-        model->AddComponent<engine::MeshRenderer>()->SetSharedMaterials({material});
-        model->SetActive(false);
-        return model;
+        return engine::testing::MakeInactiveModel(name, mesh, material);
     }
     Currency* AddCurrency(const std::string& id) {
         auto currency = std::make_unique<Currency>();

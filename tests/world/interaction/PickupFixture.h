@@ -30,6 +30,7 @@
 #include "world/items/EntityItemInventory.h"
 #include "world/items/UIItemDisplay.h"
 #include "world/progression/BaseReward.h"
+#include "tests/support/TestModels.h"
 
 namespace worldtest {
 
@@ -85,11 +86,7 @@ protected:
     }
 
     engine::SceneObject* MakeModel(const std::string& name) {
-        engine::SceneObject* model = engine::SceneObject::Create(name);
-        model->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
-        model->AddComponent<engine::MeshRenderer>()->SetSharedMaterials({material});
-        model->SetActive(false);
-        return model;
+        return engine::testing::MakeInactiveModel(name, mesh, material);
     }
 
     // An inactive template: the pickup on the root, a model parent and a label under a
