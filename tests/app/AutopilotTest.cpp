@@ -1,4 +1,5 @@
-// The autopilot through the whole host: rounds that play themselves, the same seed giving the
+// The autopilot through the whole host: rounds that play themselves (and start from the thumb's
+// press in the menu with a seed whose press once met a button), the same seed giving the
 // same round hashes in one process and in another one, a different seed different hashes, each
 // level's round hash kept from a fixed seed, and snapshots that decode as PNG pictures of the
 // board that change over a round.
@@ -121,6 +122,22 @@ TEST(AutopilotTest, FiveRoundsPlayThemselvesAndWinAtLeastOne) {
     }
 }
 
+TEST(AutopilotTest, AThumbPressInTheMenuStartsTheRoundAndNeverTheSettings) {
+    // With this seed the thumb, as it lands to start the second round, used to meet the
+    // settings button, placed in the middle of the screen: the settings panel came up over the
+    // menu, and every later press landed on it (on its terms button, which opens the consent
+    // settings page again and again) instead of starting the round. Settings are visited once,
+    // with the consent page answered once besides the first dialog.
+    const Played run = Play({"--rounds", "2", "--seed", "3", "--frames", "6000"});
+    EXPECT_EQ(run.exit, 0);
+    ASSERT_EQ(run.rounds.size(), 2u) << run.out;
+    std::size_t answered = 0;
+    for (std::size_t at = run.out.find("consent dialog answered"); at != std::string::npos;
+         at = run.out.find("consent dialog answered", at + 1))
+        ++answered;
+    EXPECT_EQ(answered, 2u) << run.out;
+}
+
 TEST(AutopilotTest, ASavedProgressWithEverySkinOnSalePlaysOnThroughTheShop) {
     // A later session: every skin has been played with often enough to be on sale, so every
     // row of the shop shows its buy button. A skin bought after the first round needs its own
@@ -159,11 +176,11 @@ TEST(AutopilotTest, EachLevelsRoundKeepsItsHashFromAFixedSeed) {
     // changes these. The debug, release and sanitizer builds of one compiler give the same
     // values; the two compilers round some floating-point steps apart, so each has its own.
 #if defined(__clang__)
-    const std::vector<std::string> golden = {"1ecaff6818916084", "3d28f01d1b2309ee", "985ea2a2232193c9",
-                                             "4ec3b3356d3fbfc4"};
+    const std::vector<std::string> golden = {"baa22df533ee75ca", "3d28f01d1b2309ee", "fae1bc033a0deb20",
+                                             "f99c8b16835163d6"};
 #else
-    const std::vector<std::string> golden = {"0975cadba296aa6d", "0b5eecb3777ae045", "5dd988ace92653df",
-                                             "3d15b3e434ae33a8"};
+    const std::vector<std::string> golden = {"59fc49fac989005f", "0b5eecb3777ae045", "afa0be774d4eefa6",
+                                             "427df86d8f5c7619"};
 #endif
     const Played run = Play({"--rounds", "4", "--seed", "7", "--frames", "20000"});
     ASSERT_EQ(run.rounds.size(), golden.size()) << run.out;

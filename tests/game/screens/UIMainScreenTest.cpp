@@ -1,10 +1,16 @@
 // The menu on the game's scene: which of its parts show for the level and its attempts, and
-// the round that a press of the joystick starts, unless a blocking screen is up; the upgrade
+// the round that a press of the joystick starts, unless a blocking screen is up, and the middle
+// of the screen where that press lands, clear of every part of the interface; the upgrade
 // buttons, paid with money or, through the real ad policy and the mediation stand-in, with a
 // watched video.
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "engine/render/Screen.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/UISelectable.h"
 #include "engine/ui/UIText.h"
 #include "framework/data/BaseScriptableTypeQuantity.h"
@@ -55,6 +61,25 @@ TEST_F(UIMainScreenTest, APressStartsTheRoundUnlessABlockingScreenIsUp) {
     mapUp = false;
     Frames(1);
     EXPECT_EQ(GameEvents::state, GameEvents::State::PLAYING);
+}
+
+TEST_F(UIMainScreenTest, TheMiddleOfTheMenuWhereTheThumbRestsHoldsNoPartOfTheInterface) {
+    // A press there is meant for the joystick: a button under it would take the press, and the
+    // round would not start. Checked with every part of the menu that a level can show.
+    LoadScene(0);
+    for (const auto& [index, attempts] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{4, 2}}) {
+        LevelDatabase::SetCurrentLevelIndex(index);
+        GameManager::currentLevel()->SetNumAttempts(attempts);
+        Frames(1);
+        for (float x = 0.25f; x <= 0.75f; x += 0.05f) {
+            for (float y = 0.25f; y <= 0.6f; y += 0.05f) {
+                const engine::Vector2 at{engine::Screen::width() * x, engine::Screen::height() * y};
+                const engine::SceneObject* hit = engine::UI::Raycast(at).sceneObject();
+                EXPECT_EQ(hit, nullptr) << "level " << index << ": " << (hit ? hit->name : "") << " at " << at.x << ","
+                                        << at.y;
+            }
+        }
+    }
 }
 
 engine::JsonNode SavedUpgrades() { return Tavik::Core::Database::Read<engine::JsonNode>("upgrades", "level", "{}"); }
