@@ -40,8 +40,10 @@ protected:
         object->AddComponent<engine::Animator>()->runtimeAnimatorController = screenController.get();
         auto* made = object->AddComponent<UIOnboardingMessage>();
         made->panel = engine::SceneObject::Create("Panel", object->transform());
-        made->message = engine::SceneObject::Create("Text", made->panel->transform())->AddComponent<engine::UIText>();
-        made->progressBar = engine::SceneObject::Create("Bar", made->panel->transform())->AddComponent<engine::UIImage>();
+        made->message =
+            engine::SceneObject::Create("Text", made->panel->transform())->AddComponent<engine::UIText>();
+        made->progressBar =
+            engine::SceneObject::Create("Bar", made->panel->transform())->AddComponent<engine::UIImage>();
         made->progressBarBacking =
             engine::SceneObject::Create("Backing", made->panel->transform())->AddComponent<engine::UIImage>();
         object->SetActive(true);
@@ -99,11 +101,14 @@ protected:
         return made;
     }
 
-    static std::string StepsRecord() { return engine::PreferenceStore::Current().GetString("onboarding.steps"); }
+    static std::string StepsRecord() {
+        return engine::PreferenceStore::Current().GetString("onboarding.steps");
+    }
 
     std::vector<engine::Ref<OnboardingStep>> pending;
     bool building = false;
-    std::unique_ptr<engine::AnimatorController> screenController = std::make_unique<engine::AnimatorController>();
+    std::unique_ptr<engine::AnimatorController> screenController =
+        std::make_unique<engine::AnimatorController>();
 };
 
 }  // namespace worldtest

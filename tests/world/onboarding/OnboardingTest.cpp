@@ -84,8 +84,9 @@ TEST_F(OnboardingTest, ResourceHelpersFillTheirBarAndCompleteAtTheAmount) {
             h.resource = ResourceReference("wood");
             h.amountRequired = 3;
         };
-        OnboardingStep* step = c.deposit ? AddStep<OnboardingHelperDepositResources>(type, "Move wood", setup)
-                                         : AddStep<OnboardingHelperCollectResources>(type, "Move wood", setup);
+        OnboardingStep* step = c.deposit
+                                   ? AddStep<OnboardingHelperDepositResources>(type, "Move wood", setup)
+                                   : AddStep<OnboardingHelperCollectResources>(type, "Move wood", setup);
         MakeDatabase();
         Frames(1);
         EntityResourceInventory& backpack = *player->resourceInventory;
@@ -104,7 +105,8 @@ TEST_F(OnboardingTest, ResourceHelpersFillTheirBarAndCompleteAtTheAmount) {
         }
         EXPECT_TRUE(step->isCompleted) << type;
         ASSERT_EQ(bars.size(), c.bars.size());
-        for (std::size_t i = 0; i < bars.size(); ++i) EXPECT_NEAR(bars[i], c.bars[i], 1e-6f) << type << " " << i;
+        for (std::size_t i = 0; i < bars.size(); ++i)
+            EXPECT_NEAR(bars[i], c.bars[i], 1e-6f) << type << " " << i;
         EXPECT_TRUE(screen->progressBar->enabled());
     }
 }
@@ -112,12 +114,13 @@ TEST_F(OnboardingTest, ResourceHelpersFillTheirBarAndCompleteAtTheAmount) {
 TEST_F(OnboardingTest, NothingRequiredIsAFullBarAndMissingPiecesAreSkipped) {
     OnboardingResourceHelper* helper = nullptr;
     engine::Transform* post = MakeTarget("Post", {5, 0, 0});
-    OnboardingStep* step = AddStep<OnboardingHelperCollectResources>("free", "Nothing to do", [&](auto&, auto& h) {
-        h.resource = ResourceReference("wood");
-        h.amountRequired = 0;
-        h.target = post;
-        helper = &h;
-    });
+    OnboardingStep* step =
+        AddStep<OnboardingHelperCollectResources>("free", "Nothing to do", [&](auto&, auto& h) {
+            h.resource = ResourceReference("wood");
+            h.amountRequired = 0;
+            h.target = post;
+            helper = &h;
+        });
     OnboardingStep* walk =
         AddStep<OnboardingHelperMoveToTarget>("walk", "", [&](auto&, auto& h) { h.target = post; });
     MakeDatabase();
@@ -190,7 +193,8 @@ TEST_F(OnboardingTest, ArrowsHideNearTheirTargetPointAtItAndGoWithTheirTarget) {
     EXPECT_TRUE(farArrow->activeSelf());
     const engine::Vector3 facing = farArrow->transform()->forward();
     EXPECT_NEAR(facing.z, -1, 1e-4f);
-    EXPECT_EQ(farArrow->GetComponentInChildren<engine::Renderer>(true)->material()->color(), engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(farArrow->GetComponentInChildren<engine::Renderer>(true)->material()->color(),
+              engine::Color(1, 0, 0, 1));
     near->SetPosition({0, 0, 4});
     Frames(1);
     EXPECT_TRUE(nearArrow->activeSelf());
@@ -219,9 +223,8 @@ TEST_F(OnboardingTest, TheRecordResumesRunningStepsAndTheFirstStepMayBeginTwice)
     DestroyAllObjects();
 
     int begins = 0;
-    OnboardingStep* again = AddStep("first", "", [&](OnboardingStep& s) {
-        s.onStarted.Add([&](engine::Transform*) { ++begins; });
-    });
+    OnboardingStep* again = AddStep(
+        "first", "", [&](OnboardingStep& s) { s.onStarted.Add([&](engine::Transform*) { ++begins; }); });
     OnboardingStep* doneAgain = AddStep("done", "", [](auto&) {});
     MakeDatabase("first", true);
     Frames(1);
@@ -240,9 +243,9 @@ TEST_F(OnboardingTest, ADamagedRecordIsIgnoredWhereItIsDamaged) {
         int errors;
     };
     const Case cases[] = {
-        {R"({"type":"a","isStarted":true})", false, 1},          // not a list
+        {R"({"type":"a","isStarted":true})", false, 1},         // not a list
         {R"([1,"a",{"type":"a","isStarted":true}])", true, 1},  // elements that are not objects
-        {R"([{"type":"a","isStarted":"yes"}])", false, 1},       // a flag that is not a boolean
+        {R"([{"type":"a","isStarted":"yes"}])", false, 1},      // a flag that is not a boolean
         {R"([{"type":"gone","isStarted":true},{"isStarted":true}])", false, 0},  // no such step
         {"not json", false, 1},
         {"[]", false, 0},
