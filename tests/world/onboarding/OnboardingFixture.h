@@ -1,8 +1,8 @@
 #pragma once
-// Shared set-up of the onboarding tests: the pickup fixture (a player with a backpack, the
-// wood resource), the message screen with its text, bar and backing, the arrow holder with a
-// drawn arrow template, and steps made the way a scene makes them (fields set before the
-// creation of the step, its helper and the database run).
+// Shared set-up of the onboarding tests, over a fixture that derives from the pickup fixture
+// (a player with a backpack, the wood resource): the message screen with its text, bar and
+// backing, the arrow holder with a drawn arrow template, and steps made the way a scene makes
+// them (fields set before the creation of the step, its helper and the database run).
 
 #include <gtest/gtest.h>
 
@@ -24,15 +24,16 @@
 
 namespace worldtest {
 
-class OnboardingFixture : public PickupFixture {
+template <class Base = PickupFixture>
+class OnboardingFixture : public Base {
 protected:
     using OnboardingStep = Tavik::Core::OnboardingStep;
     using OnboardingDatabase = Tavik::Core::OnboardingDatabase;
 
-    ~OnboardingFixture() override { DestroyAllObjects(); }
+    ~OnboardingFixture() override { this->DestroyAllObjects(); }
 
     // The message screen, hidden; "Show" and "Hide" states without clips.
-    UIOnboardingMessage* MakeScreen() {
+    UIOnboardingMessage* MakeMessageScreen() {
         if (screenController->layers.empty())
             for (const char* state : {"Idle", "Show", "Hide"}) screenController->AddState(state);
         engine::SceneObject* object = engine::SceneObject::Create("OnboardingMessage");
@@ -56,7 +57,7 @@ protected:
         object->SetActive(false);
         object->transform()->SetPosition(at);
         auto* made = object->AddComponent<HelpArrow>();
-        engine::SceneObject* arrow = MakeModel("Arrow");
+        engine::SceneObject* arrow = this->MakeModel("Arrow");
         arrow->SetActive(true);
         arrow->transform()->SetParent(object->transform(), false);
         made->helperArrow = arrow;

@@ -21,7 +21,7 @@ using Tavik::Core::OnboardingHelperDepositResources;
 using Tavik::Core::OnboardingHelperMoveToTarget;
 using Tavik::Core::OnboardingResourceHelper;
 
-class OnboardingTest : public OnboardingFixture {
+class OnboardingTest : public OnboardingFixture<> {
 protected:
     engine::LogCapture log;
 };
@@ -29,7 +29,7 @@ protected:
 // ---- Steps and messages ------------------------------------------------------------------
 
 TEST_F(OnboardingTest, AMessageShowsASecondAfterItsBeginOnlyWhileTheStepRuns) {
-    UIOnboardingMessage* screen = MakeScreen();
+    UIOnboardingMessage* screen = MakeMessageScreen();
     OnboardingStep* quick = AddStep("quick", "Grab it", [](auto& s) { s.debug = true; });
     OnboardingStep* slow = AddStep("slow", "Walk over", [](auto&) {});
     OnboardingStep* next = AddStep("next", "Then this", [](auto&) {});
@@ -77,7 +77,7 @@ TEST_F(OnboardingTest, ResourceHelpersFillTheirBarAndCompleteAtTheAmount) {
         std::vector<float> bars;  // after each of three moves of one wood
     };
     const Case cases[] = {{false, {0, 1 / 3.0f, 2 / 3.0f}}, {true, {1 / 3.0f, 2 / 3.0f, 1}}};
-    UIOnboardingMessage* screen = MakeScreen();
+    UIOnboardingMessage* screen = MakeMessageScreen();
     for (const Case& c : cases) {
         const std::string type = c.deposit ? "deposit" : "collect";
         auto setup = [](OnboardingStep&, OnboardingResourceHelper& h) {

@@ -1,9 +1,9 @@
 #pragma once
 // Shared set-up of the quest-giver tests: the quest fixture, and a giver: a character at
 // (5, 0, 0) with its walk-in zone of radius 1, a manual quest "bring" of target 5 on the
-// giver's object (its reward, when asked for, 10 money given as `mode` says) and two lines
-// for each of its speech and thought lists but the after-reward speech, which the test
-// chooses.
+// giver's object counting the player's apples (its reward, when asked for, 10 money given as
+// `mode` says, flying from the giver), two lines of assignment speech and one line for each
+// other list but the after-reward speech, which the test chooses.
 
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "tests/world/quests/QuestFixture.h"
 #include "world/interaction/EnterInteraction.h"
 #include "world/quests/QuestDialogInteraction.h"
+#include "world/quests/QuestHelpers.h"
 
 namespace worldtest {
 
@@ -55,7 +56,7 @@ protected:
 private:
     GameCharacter* Build(const GiverSetup& setup) {
         engine::SceneLoadScope building;
-        GameCharacter* character = MakeCharacter("giver", false);
+        GameCharacter* character = MakeCharacter("giver");
         character->transform()->SetPosition({5, 0, 0});
         engine::SceneObject* object = character->sceneObject();
         quest = object->AddComponent<ManualProgressQuest>();
@@ -69,6 +70,9 @@ private:
             reward->reward->MakeCurrencyReward(CurrencyReference("money"), BaseReward::Size::NORMAL);
             reward->reward->type = setup.rewardType;
         }
+        if (!setup.resource.empty())
+            object->AddComponent<Tavik::Components::QuestHelperCollectResources>()->resource =
+                ResourceReference(setup.resource);
         giver = object->AddComponent<QuestDialogInteraction>();
         giver->interactionPoint = Tavik::Core::EnterInteraction::Create({5, 0, 0}, 1.0f);
         giver->quest = quest;
