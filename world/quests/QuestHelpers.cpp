@@ -35,10 +35,13 @@ void QuestCollectItem::Fields(engine::FieldVisitor& v) {
 void QuestCollectItem::OnCreate() {
     engine::SceneObject* object = sceneObject();
     if (GameSettings* settings = GameSettings::instance()) object->SetLayer(settings->layerWorld);
-    auto* body = object->AddComponent<engine::RigidBody>();
+    // A copy of a collectable item brings its body and trigger along: they are reused.
+    auto* body = object->GetComponent<engine::RigidBody>();
+    if (!body) body = object->AddComponent<engine::RigidBody>();
     body->isKinematic = true;
     body->useGravity = false;
-    auto* sphere = object->AddComponent<engine::SphereCollider>();
+    auto* sphere = object->GetComponent<engine::SphereCollider>();
+    if (!sphere) sphere = object->AddComponent<engine::SphereCollider>();
     sphere->isTrigger = true;
     // Fitted to what the item draws: the sphere around the renderers' world box, in the
     // object's own space. An item that draws nothing keeps the collider's own size.
