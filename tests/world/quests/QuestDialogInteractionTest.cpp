@@ -136,6 +136,26 @@ TEST_F(QuestDialogInteractionTest, AReleasedPlayerIsNotFrozenAgainByTheFallback)
     EXPECT_EQ(log.Count(engine::LogType::Warning, kFallback), 0);
 }
 
+TEST_F(QuestDialogInteractionTest, ACompletedGiverStaysClosedAfterARestart) {
+    MakeGiver({});
+    Frames(1);
+    AssignAndFill();
+    Visit();
+    Frames(80);
+    ASSERT_TRUE(quest->completed());
+    const double paid = Money();
+    RemoveGiver();
+
+    MakeGiver({});
+    Frames(1);
+    EXPECT_TRUE(quest->completed());
+    EXPECT_FALSE(giver->interactionPoint->isInteractible);
+    Visit();
+    Frames(80);
+    EXPECT_FALSE(player->isFrozen());
+    EXPECT_DOUBLE_EQ(Money(), paid);
+}
+
 TEST_F(QuestDialogInteractionTest, ThoughtsFollowTheQuestsStateAndAGiverRemovedMidDialogueFreesThePlayer) {
     MakeGiver({});
     Frames(1);
