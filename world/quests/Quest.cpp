@@ -11,6 +11,7 @@
 #include "engine/types/Types.h"
 #include "framework/persistence/Database.h"
 #include "world/quests/QuestReward.h"
+#include "world/quests/SavedRecord.h"
 
 ENGINE_REGISTER(Tavik::Components::Quest, engine::Component);
 ENGINE_REGISTER(Tavik::Components::ManualProgressQuest, Tavik::Components::Quest);
@@ -114,16 +115,7 @@ void Quest::SetActive() {
 
 void Quest::Save() { Tavik::Core::Database::Write<engine::JsonNode>(kStore, id, SerializeJSON()); }
 
-void Quest::Load() {
-    engine::Result<engine::JsonNode> node = Tavik::Core::Database::TryRead<engine::JsonNode>(kStore, id, "{}");
-    if (!node.ok()) {
-        const std::string kept = Tavik::Core::Database::SetAside(kStore, id);
-        engine::Debug::LogError("The saved record of the quest \"" + id + "\" is damaged; it is kept under \"" +
-                                kept + "\" and the quest starts afresh: " + node.error());
-        return;
-    }
-    DeserializeJSON(node.value());
-}
+void Quest::Load() { DeserializeJSON(Tavik::Core::ReadSavedRecord(kStore, id, "the quest \"" + id + "\"")); }
 
 engine::JsonNode Quest::SerializeJSON() {
     engine::JsonNode data = engine::JsonNode::object();

@@ -12,19 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/loop/Time.h"
-#include "engine/navigation/NavMeshAgent.h"
 #include "engine/storage/PreferenceStore.h"
 #include "framework/data/EntityCurrencyInventory.h"
-#include "framework/data/ResourceDatabase.h"
-#include "framework/data/Upgrade.h"
 #include "framework/persistence/Database.h"
 #include "tests/support/TempFolder.h"
-#include "tests/world/interaction/PickupFixture.h"
-#include "world/interaction/EnterInteraction.h"
-#include "world/spawning/BaseResourceSpawner.h"
-#include "world/spawning/EnemySpawner.h"
-#include "world/spawning/ResourceSpawnerInteraction.h"
+#include "tests/world/spawning/SpawnerSceneFixture.h"
 
 namespace worldtest {
 namespace {
@@ -32,77 +24,7 @@ namespace {
 using namespace Tavik::Core;
 using Tavik::Components::ResourceSpawnerInteraction;
 
-class SpawnersAtWorkSceneTest : public PickupFixture {
-protected:
-    SpawnersAtWorkSceneTest() {
-        appleResource = std::make_unique<Resource>();
-        appleResource->type = "apple";
-        appleResource->worldModels.emplace_back(MakeModel("AppleModel"));
-        engine::FindObjectOfType<Tavik::Components::ResourceDatabase>()->list.emplace_back(appleResource.get());
-    }
-
-    // The upgrades as the game ships them: level 0, prices 10, 20, 30 in money, effects 0,
-    // 50, 100, 200 per cent.
-    void MakeUpgrades() {
-        for (auto* upgrade : {&production, &speed}) {
-            *upgrade = std::make_unique<Upgrade>();
-            (*upgrade)->currency = CurrencyReference("money");
-            (*upgrade)->costMode = Upgrade::CalculationMode::PRESET_VALUES;
-            (*upgrade)->presetCosts = {10, 20, 30};
-            (*upgrade)->affectMode = Upgrade::CalculationMode::PRESET_VALUES;
-            (*upgrade)->presetAffects = {0, 50, 100, 200};
-        }
-    }
-
-    // The tree at (10, 0, 10) with five spots in a row and its zone of radius 1 at the origin.
-    ResourceSpawner* MakeTree() {
-        engine::SceneObject* object = engine::SceneObject::Create("AppleTree");
-        object->SetActive(false);
-        object->transform()->SetPosition({10, 0, 10});
-        auto* tree = object->AddComponent<ResourceSpawner>();
-        tree->type = "appleTree";
-        tree->resource = ResourceReference("apple");
-        tree->harvestMode = BaseResourceSpawner::HarvestMode::REQUIRES_ACTION;
-        tree->spawnInfo.type = ResourceSpawnInfoReference::Type::SPOTS;
-        for (int i = 0; i < 5; ++i) {
-            engine::SceneObject* spot = MakeModel("Spot" + std::to_string(i));
-            spot->SetActive(true);
-            spot->transform()->SetParent(object->transform(), false);
-            spot->transform()->SetLocalPosition({static_cast<float>(i) * 2, 0, 0});
-            tree->spawnInfo.spawnSpots.spots.emplace_back(spot->transform());
-        }
-        tree->maxProductionUpgrade = production.get();
-        tree->speedUpgrade = speed.get();
-        auto* zone = object->AddComponent<ResourceSpawnerInteraction>();
-        zone->interactionPoint = EnterInteraction::Create({0, 0, 0}, 1.0f);
-        object->SetActive(true);
-        return tree;
-    }
-
-    EnemySpawner* MakeGoblinCave() {
-        engine::SceneObject* goblin = engine::SceneObject::Create("Goblin");
-        goblin->SetActive(false);
-        goblin->AddComponent<engine::NavMeshAgent>();
-        goblin->AddComponent<EnemyCharacter>()->type = "goblin";
-        engine::SceneObject* object = engine::SceneObject::Create("GoblinCave");
-        object->transform()->SetPosition({-20, 0, 0});
-        auto* cave = object->AddComponent<EnemySpawner>();
-        cave->enemies.emplace_back(goblin);
-        cave->maxProduction = 1;
-        cave->timing = TimedSpawnerOptions::TimingType::INSTANT;
-        cave->timeToProductionAfterHarvest = 2;
-        return cave;
-    }
-
-    double Apples() const { return player->resourceInventory->GetAmount(ResourceReference("apple")); }
-    void Until(float seconds, float dt) {
-        while (engine::Time::time() < seconds - 1e-4f) Frames(1, dt);
-    }
-
-    std::unique_ptr<Resource> appleResource;
-    std::unique_ptr<Upgrade> production;
-    std::unique_ptr<Upgrade> speed;
-};
+using SpawnersAtWorkSceneTest = SpawnerSceneFixture<>;
 
 TEST_F(SpawnersAtWorkSceneTest, TheTreeGivesApplesAtItsPaceTheUpgradeSavesAndTheGoblinFreesItsSlot) {
     MakeUpgrades();
