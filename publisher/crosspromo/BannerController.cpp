@@ -84,10 +84,7 @@ void BannerController::SetWaterfallsData(std::vector<WaterfallEntry>& entries) {
 }
 
 std::shared_ptr<IAd> BannerController::GetAdForPlacement(const std::string& placement) {
-    if (!IsAvailable()) return nullptr;
-    auto queue = QueueFor(placement);
-    if (!queue) return nullptr;
-    std::shared_ptr<AdData> entry = queue->GetNextReadyQueueElement(true, true);
+    std::shared_ptr<AdData> entry = ReadyEntryFor(placement, true);
     if (!entry) return nullptr;
     InitializeViewOnce();
     auto banner = std::make_shared<Banner>(engine::Guid::NewGuid().ToString(), entry->localHostAssetUrl(),

@@ -1,21 +1,16 @@
 #pragma once
-// The controllers of the units whose ad objects this program does not make (embedded square,
-// interactive icons) keep their placement queues all the same, so the
-// source feeds them, their creatives are prefetched and their availability is answered; and
-// the more-games controller, which no source of this program feeds.
+// The controllers of the units whose ad objects this program does not make (interactive icons)
+// keep their placement queues all the same, so the source feeds them, their creatives are
+// prefetched and their availability is answered; and the more-games controller, which no
+// source of this program feeds. The embedded square's controller is in EmbeddedSquare.h.
 
 #include <string>
 #include <vector>
 
 #include "publisher/crosspromo/AdUnitControllerBase.h"
+#include "publisher/crosspromo/EmbeddedSquare.h"
 
 namespace Mirelo::CrossPromo {
-
-class EmbeddedSquareController final : public AdUnitControllerBase {
-public:
-    using AdUnitControllerBase::AdUnitControllerBase;
-    AdUnit SupportedAdUnit() const override { return AdUnit::EmbeddedSquare; }
-};
 
 class InteractiveIconsController final : public AdUnitControllerBase {
 public:

@@ -101,10 +101,13 @@ void AdServer::AddRoutes(const AdServerCreative& creative) {
     const std::string appId = creative.appId;
     server_.Route("GET", "/click/" + n, [this, number, appId](const httplib::Request&, httplib::Response& response) {
         std::pair<std::string, int> answer{StorePage(appId), 302};
+        std::chrono::milliseconds delay{0};
         {
             std::lock_guard lock(mutex_);
             if (auto found = clickAnswers_.find(number); found != clickAnswers_.end()) answer = found->second;
+            if (auto found = clickDelays_.find(number); found != clickDelays_.end()) delay = found->second;
         }
+        if (delay.count() > 0) server_.InterruptibleSleep(delay);
         response.status = answer.second;
         if (!answer.first.empty()) response.set_header("Location", answer.first);
     });
@@ -181,6 +184,18 @@ void AdServer::ScriptImpressions(int number, std::vector<int> statuses) {
 void AdServer::ScriptClick(int number, std::string location, int status) {
     std::lock_guard lock(mutex_);
     clickAnswers_[number] = {std::move(location), status};
+}
+
+std::vector<AdServerCreative> AdServer::EmbeddedSquareCatalogue() {
+    std::vector<AdServerCreative> creatives = DefaultCatalogue();
+    creatives.push_back({"video", "com.vandrel.colorsort", "Color Sort", "game", true, 8});
+    creatives.push_back({"video", "com.vandrel.parkingjam", "Parking Jam", "game", false, 9});
+    return creatives;
+}
+
+void AdServer::ScriptClickDelay(int number, std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    clickDelays_[number] = delay;
 }
 
 std::vector<RecordedRequest> AdServer::Requests(std::string_view path) const {

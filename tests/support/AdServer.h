@@ -9,7 +9,7 @@
 //   GET  /test/banner.html   the banner host page
 //   GET  /click/<n>    click tracking: 302 to the promoted app's store page by default, or a
 //                      scripted redirect (301/302 to web and store addresses, a foreign scheme,
-//                      itself in a loop) or a plain answer
+//                      itself in a loop) or a plain answer, at once or after a scripted delay
 //   GET  /imp/<n>      impression tracking, with scripted failures
 // Every request it received is recorded (the underlying LoopbackServer's record).
 //
@@ -17,6 +17,7 @@
 //   1. Catalogue
 //   2. AdServer
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -72,6 +73,14 @@ public:
     // The store page the default click redirect names.
     static std::string StorePage(const std::string& appId);
 
+    // ---- Embedded squares
+    // The default catalogue with two more embedded-square ("video") creatives: Color Sort (8)
+    // and Parking Jam (9), the last one without an impression address (its impression is a
+    // display event).
+    static std::vector<AdServerCreative> EmbeddedSquareCatalogue();
+    // /click/<n> answers only after `delay` (the answer itself stays as scripted).
+    void ScriptClickDelay(int number, std::chrono::milliseconds delay);
+
     std::vector<RecordedRequest> Requests(std::string_view path) const;
 
 private:
@@ -84,6 +93,7 @@ private:
     std::deque<int> eventStatuses_;
     std::map<int, std::deque<int>> impressionStatuses_;
     std::map<int, std::pair<std::string, int>> clickAnswers_;
+    std::map<int, std::chrono::milliseconds> clickDelays_;
     // Last, so that it stops answering (its handlers read everything above) before the rest goes.
     LoopbackServer server_;
 };
