@@ -75,6 +75,7 @@ AdServer::AdServer() {
         response.set_content(status < 300 ? "{\"ok\":true}" : "{\"error\":\"refused\"}", "application/json");
     });
     SetCatalogue(DefaultCatalogue());
+    AddIconAndMoreGamesRoutes();
 }
 
 std::string AdServer::StorePage(const std::string& appId) {
@@ -98,7 +99,11 @@ void AdServer::AddRoutes(const AdServerCreative& creative) {
     } else {
         server_.Route("GET", "/creatives/video_" + n + ".mp4", LoopbackReply{200, Mp4Bytes(number), "video/mp4"});
     }
-    const std::string appId = creative.appId;
+    AddTrackingRoutes(number, creative.appId);
+}
+
+void AdServer::AddTrackingRoutes(int number, const std::string& appId) {
+    const std::string n = std::to_string(number);
     server_.Route("GET", "/click/" + n, [this, number, appId](const httplib::Request&, httplib::Response& response) {
         std::pair<std::string, int> answer{StorePage(appId), 302};
         std::chrono::milliseconds delay{0};
@@ -158,6 +163,7 @@ std::string AdServer::QueueBody(const std::string& appId) const {
         units[unit] = nlohmann::ordered_json::array();
     }
     for (const auto& creative : creatives) {
+        if (!units.contains(creative.unit)) continue;
         units[creative.unit].push_back(nlohmann::ordered_json::parse(ElementJson(creative)));
     }
     nlohmann::ordered_json body;
