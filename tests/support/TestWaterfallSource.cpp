@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -139,7 +140,9 @@ void TestWaterfallSource::DeliverIcons() {
 void TestWaterfallSource::DeliverMoreGames() {
     TestWaterfallFeed feed = Feed();
     if (!moreGames_ || feed.moreGamesContentUrl.empty()) return;
-    moreGames_->SetMoreGamesData(feed.moreGamesContentUrl, feed.moreGamesAdInfos);
+    std::map<std::string, DisplayedAdInfo> byProductId;
+    for (const DisplayedAdInfo& info : feed.moreGamesAdInfos) byProductId.emplace(info.promotedAppId, info);
+    moreGames_->SetMoreGamesData(feed.moreGamesContentUrl, byProductId);
     ++moreGamesDeliveries_;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIImage.h"
 #include "engine/video/VideoPlayer.h"
+#include "publisher/crosspromo/DefaultImpressionTarget.h"
 #include "tests/publisher/crosspromo/CrossPromoFixture.h"
 
 namespace Mirelo::CrossPromo {
@@ -38,8 +40,27 @@ protected:
         });
         hostObject = engine::SceneObject::Create("Square host");
         image = hostObject->AddComponent<engine::UIRawImage>();
+        impressionSubscription = DefaultImpressionTarget::Impression.Add([this](const DisplayedAdInfo& info) {
+            const auto& urls = info.impressionTrackingUrls;
+            if (urls && !urls->empty() && !urls->front().empty()) ++impressionsStarted;
+        });
     }
-    ~EmbeddedSquareTest() override { EmbeddedSquare::SetDelayFunction(nullptr); }
+    ~EmbeddedSquareTest() override {
+        DefaultImpressionTarget::Impression.Remove(impressionSubscription);
+        EmbeddedSquare::SetDelayFunction(nullptr);
+    }
+    // Every impression a test started has reached the server before the server goes, so none
+    // is still retrying into the next test.
+    void TearDown() override {
+        DrainUntil([&] { return ImpressionRequests() >= impressionsStarted.load(); }, std::chrono::seconds(2));
+        DrainUntil([] { return false; }, std::chrono::milliseconds(20));
+        CrossPromoFixture::TearDown();
+    }
+    std::size_t ImpressionRequests() {
+        std::size_t count = 0;
+        for (const auto& request : server.http().Requests()) count += request.path.rfind("/imp/", 0) == 0 ? 1 : 0;
+        return count;
+    }
 
     // Waits for the server and the downloads without running frames.
     bool DrainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
@@ -126,6 +147,8 @@ protected:
     std::mutex delayMutex;
     std::vector<double> delaysAsked;
     std::vector<engine::TaskCompletionSource<void>> pendingDelays;
+    std::atomic<std::size_t> impressionsStarted{0};
+    engine::Subscription impressionSubscription;
 };
 
 TEST_F(EmbeddedSquareTest, PlaysOneCreativeAfterAnotherWithoutSoundAndHidesWhenNoneIsReady) {

@@ -13,12 +13,12 @@ namespace Mirelo::CrossPromo::Testing {
 namespace {
 
 struct RecordingMoreGames : IMoreGamesController {
-    void SetMoreGamesData(const std::string& contentUrl, const std::vector<DisplayedAdInfo>& adInfos) override {
+    void SetMoreGamesData(const std::string& contentUrl, const std::map<std::string, DisplayedAdInfo>& adInfos) override {
         this->contentUrl = contentUrl;
         this->adInfos = adInfos;
     }
     std::string contentUrl;
-    std::vector<DisplayedAdInfo> adInfos;
+    std::map<std::string, DisplayedAdInfo> adInfos;
 };
 
 class TestWaterfallSourceTest : public CrossPromoFixture {
@@ -55,9 +55,10 @@ TEST_F(TestWaterfallSourceTest, DeliversTheMoreGamesPageWithOneRecordPerApp) {
 
     EXPECT_EQ(moreGames.contentUrl, server.url("/moregames/page.html"));
     ASSERT_EQ(moreGames.adInfos.size(), 2u);
-    EXPECT_EQ(moreGames.adInfos[1].promotedAppId, "com.vandrel.parkingjam");
-    EXPECT_EQ(*moreGames.adInfos[1].clickTrackingUrls, std::vector<std::string>{server.url("/click/22")});
-    EXPECT_EQ(*moreGames.adInfos[1].impressionTrackingUrls, std::vector<std::string>{server.url("/imp/22")});
+    const DisplayedAdInfo& parkingJam = moreGames.adInfos.at("com.vandrel.parkingjam");
+    EXPECT_EQ(parkingJam.promotedAppId, "com.vandrel.parkingjam");
+    EXPECT_EQ(*parkingJam.clickTrackingUrls, std::vector<std::string>{server.url("/click/22")});
+    EXPECT_EQ(*parkingJam.impressionTrackingUrls, std::vector<std::string>{server.url("/imp/22")});
     EXPECT_EQ(source.moreGamesDeliveries(), 1);
 }
 
