@@ -218,6 +218,20 @@ TEST_F(EmbeddedSquareTest, AClickGoesToTheStoreAndTheNextVideoFollowsOnTheMainTh
     EXPECT_EQ(shownOnMain, (std::vector<bool>{true, true}));
 }
 
+TEST_F(EmbeddedSquareTest, AShowFromAnotherThreadSetsThePlaybackUpOnTheMainThread) {
+    Start();
+    auto square = Square();
+    ASSERT_NE(square, nullptr);
+    Observe(*square);
+    std::thread worker([&] { square->Show(texture, hostObject, [](EmbeddedSquare&) {}); });
+    worker.join();
+    EXPECT_EQ(hostObject->GetComponent<engine::VideoPlayer>(), nullptr);
+    engine::MainThread::Drain();
+    EXPECT_NE(hostObject->GetComponent<engine::VideoPlayer>(), nullptr);
+    EXPECT_EQ(Take(), (std::vector<std::string>{std::string("shown ") + TowerStack}));
+    EXPECT_EQ(shownOnMain, (std::vector<bool>{true}));
+}
+
 TEST_F(EmbeddedSquareTest, WithDoNothingAClickLeavesTheVideoPlaying) {
     auto square = ShowAndClick(EmbeddedSquareBehaviourOnClick::DoNothing);
     ASSERT_NE(square, nullptr);
