@@ -6,8 +6,14 @@
 //   3. Pixels
 //   4. ReadPixels
 //   5. PNG (libpng's simplified API, which reports errors as values and never jumps out)
+//   6. JPEG (libjpeg, whose errors jump back to the decoder's own frame)
 
+#include <jpeglib.h>
 #include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +41,7 @@ std::span<const EnumEntry> EnumNamesOf(TextureWrapMode) {
 std::span<const EnumEntry> EnumNamesOf(TextureFormat) {
     static constexpr EnumEntry names[] = {{"Alpha8", 0},   {"RGB24", 1},    {"RGBA32", 2}, {"ARGB32", 3},
                                           {"RGB565", 4},   {"RGBA4444", 5}, {"BGRA32", 6}, {"R8", 7},
-                                          {"RFloat", 8},   {"RGBAFloat", 9}};
+                                          {"RFloat", 8},   {"RGBAFloat", 9}, {"RG32", 10}};
     return names;
 }
 
@@ -233,10 +239,29 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
     return bytes;
 }
 
+namespace {
+
+bool HasSignature(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> signature) {
+    return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
+}
+
+bool SizeInRange(std::uint64_t width, std::uint64_t height, std::uint64_t maxSide, std::uint64_t maxPixels) {
+    return width != 0 && height != 0 && width <= maxSide && height <= maxSide && width * height <= maxPixels;
+}
+
+std::string SizeOutOfRange(const char* kind, std::uint64_t width, std::uint64_t height) {
+    return std::string("Texture2D.LoadImage: the ") + kind + "'s size " + std::to_string(width) + "x" +
+           std::to_string(height) + " is out of range";
+}
+
+}  // namespace
+
 Result<void> Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool /*markNonReadable*/) {
-    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() < sizeof(kSignature) || !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin())) {
-        return Result<void>::Fail("Texture2D.LoadImage: the data is not a PNG image");
+    static constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static constexpr std::uint8_t kJpegSignature[3] = {0xFF, 0xD8, 0xFF};
+    if (HasSignature(bytes, kJpegSignature)) return LoadJpeg(bytes);
+    if (!HasSignature(bytes, kPngSignature)) {
+        return Result<void>::Fail("Texture2D.LoadImage: the data is neither a PNG nor a JPEG image");
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -245,11 +270,8 @@ Result<void> Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool /*ma
         png_image_free(&image);
         return Result<void>::Fail(message);
     }
-    if (image.width == 0 || image.height == 0 || image.width > static_cast<png_uint_32>(kMaxSize) ||
-        image.height > static_cast<png_uint_32>(kMaxSize) ||
-        static_cast<std::uint64_t>(image.width) * image.height > kMaxDecodedPixels) {
-        std::string message = "Texture2D.LoadImage: the PNG's size " + std::to_string(image.width) + "x" +
-                              std::to_string(image.height) + " is out of range";
+    if (!SizeInRange(image.width, image.height, kMaxSize, kMaxDecodedPixels)) {
+        std::string message = SizeOutOfRange("PNG", image.width, image.height);
         png_image_free(&image);
         return Result<void>::Fail(message);
     }
@@ -261,10 +283,96 @@ Result<void> Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool /*ma
         png_image_free(&image);
         return Result<void>::Fail(message);
     }
-    SetSize(static_cast<int>(image.width), static_cast<int>(image.height));
+    TakeDecoded(static_cast<int>(image.width), static_cast<int>(image.height), std::move(decoded));
+    return Result<void>::Ok();
+}
+
+void Texture2D::TakeDecoded(int width, int height, std::vector<Color32> pixels) {
+    SetSize(width, height);
     format_ = TextureFormat::RGBA32;
-    pixels_ = std::move(decoded);
+    pixels_ = std::move(pixels);
     dirty_ = true;
+}
+
+// ---- 6. JPEG ----------------------------------------------------------------------------
+
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back
+// to the decoder with the message kept here.
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// Warnings (a damaged but still decodable stream) are not fatal and are not printed.
+void JpegQuiet(j_common_ptr, int) {}
+
+}  // namespace
+
+namespace {
+
+// What the decoder writes. It lives in memory reached through a pointer that never changes
+// after the jump point, so its contents are well defined whether or not libjpeg jumps back.
+struct JpegOutput {
+    std::vector<Color32> pixels;
+    std::vector<std::uint8_t> row;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    bool outOfRange = false;
+};
+
+void DecodeJpeg(jpeg_decompress_struct* info, JpegOutput* out, std::uint64_t maxSide, std::uint64_t maxPixels) {
+    jpeg_read_header(info, TRUE);
+    out->width = info->image_width;
+    out->height = info->image_height;
+    if (!SizeInRange(out->width, out->height, maxSide, maxPixels)) {
+        out->outOfRange = true;
+        return;
+    }
+    info->out_color_space = JCS_RGB;
+    jpeg_start_decompress(info);
+    out->pixels.resize(static_cast<std::size_t>(out->width * out->height));
+    out->row.resize(static_cast<std::size_t>(info->output_width) * static_cast<std::size_t>(info->output_components));
+    while (info->output_scanline < info->output_height) {
+        JSAMPROW rows[1] = {out->row.data()};
+        jpeg_read_scanlines(info, rows, 1);
+        // JPEG rows come top first; pixels are stored bottom row first.
+        const std::size_t y = out->height - info->output_scanline;
+        for (std::size_t x = 0; x < out->width; ++x) {
+            out->pixels[y * out->width + x] = Color32{out->row[x * 3], out->row[x * 3 + 1], out->row[x * 3 + 2], 255};
+        }
+    }
+    jpeg_finish_decompress(info);
+}
+
+}  // namespace
+
+Result<void> Texture2D::LoadJpeg(std::span<const std::uint8_t> bytes) {
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JpegErrorExit;
+    errors.manager.emit_message = JpegQuiet;
+    auto output = std::make_unique<JpegOutput>();
+    JpegOutput* const out = output.get();
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return Result<void>::Fail(std::string("Texture2D.LoadImage: damaged JPEG: ") + errors.message);
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    DecodeJpeg(&info, out, kMaxSize, kMaxDecodedPixels);
+    jpeg_destroy_decompress(&info);
+    if (out->outOfRange) return Result<void>::Fail(SizeOutOfRange("JPEG", out->width, out->height));
+    TakeDecoded(static_cast<int>(out->width), static_cast<int>(out->height), std::move(out->pixels));
     return Result<void>::Ok();
 }
 

@@ -6,12 +6,12 @@
 //   1. Creation and size
 //   2. Pixels (single, bulk, bilinear sample)
 //   3. Reading back a render target (ReadPixels)
-//   4. PNG (EncodeToPNG, LoadImage)
+//   4. PNG and JPEG (EncodeToPNG, LoadImage)
 //
 // The format is a label for callers that ask; the pixels are always stored as Color32. There is
 // no GPU copy: Apply only marks the pixels as uploaded, so tests can tell whether it was called.
-// LoadImage takes outside bytes: anything that is not a valid PNG of a sane size is refused
-// with an error and leaves the texture unchanged.
+// LoadImage takes outside bytes: anything that is not a valid PNG or JPEG of a sane size is
+// refused with an error and leaves the texture unchanged.
 
 #include <cstdint>
 #include <span>
@@ -24,7 +24,8 @@
 
 namespace engine {
 
-enum class TextureFormat { Alpha8, RGB24, RGBA32, ARGB32, RGB565, RGBA4444, BGRA32, R8, RFloat, RGBAFloat };
+// RG32: two channels of 16 bits each.
+enum class TextureFormat { Alpha8, RGB24, RGBA32, ARGB32, RGB565, RGBA4444, BGRA32, R8, RFloat, RGBAFloat, RG32 };
 
 std::span<const EnumEntry> EnumNamesOf(TextureFormat);
 
@@ -78,15 +79,17 @@ public:
     // is nothing to read: an error is logged and the texture is unchanged.
     void ReadPixels(Rect source, int destX, int destY, bool recalculateMipMaps = true);
 
-    // ---- 4. PNG ----
+    // ---- 4. PNG and JPEG ----
     // 8-bit RGBA PNG of the current pixels (top row first, as PNG stores it).
     std::vector<std::uint8_t> EncodeToPNG() const;
-    // Decodes a PNG and replaces the size and pixels with it (the format becomes RGBA32). A
-    // damaged or non-PNG input, or an image larger than kMaxSize on a side, fails with a message
-    // and leaves the texture as it was.
+    // Decodes a PNG or a JPEG (told apart by their signatures) and replaces the size and pixels
+    // with it (the format becomes RGBA32). A damaged input, one of neither kind, or an image
+    // larger than kMaxSize on a side fails with a message and leaves the texture as it was.
     Result<void> LoadImage(std::span<const std::uint8_t> bytes, bool markNonReadable = false);
 
 private:
+    Result<void> LoadJpeg(std::span<const std::uint8_t> bytes);
+    void TakeDecoded(int width, int height, std::vector<Color32> pixels);
     int WrapX(int x) const;
     int WrapY(int y) const;
     int Wrap(int i, int size) const;

@@ -1,5 +1,6 @@
 #include "platform/java/CrossPromotionViews.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -97,7 +98,19 @@ bool CrossPromotionWebView::RaiseEvent(const std::string& adId, const std::strin
     return true;
 }
 
+void CrossPromotionWebView::FailCalls(const std::string& method, bool fail) {
+    std::lock_guard lock(mutex_);
+    std::erase(failingMethods_, method);
+    if (fail) failingMethods_.push_back(method);
+}
+
 void CrossPromotionWebView::Record(std::string method, std::vector<std::string> args) {
+    {
+        std::lock_guard lock(mutex_);
+        if (std::find(failingMethods_.begin(), failingMethods_.end(), method) != failingMethods_.end()) {
+            throw engine::JavaException("java.lang.IllegalStateException", className_ + "." + method + " failed");
+        }
+    }
     engine::Debug::Log("Cross-promotion view stand-in: " + className_ + "." + method);
     std::lock_guard lock(mutex_);
     calls_.push_back(RecordedJavaCall{std::move(method), std::move(args)});
@@ -147,7 +160,7 @@ std::shared_ptr<engine::JavaInstance> CrossPromotionWebView::MakeClass() {
         std::lock_guard lock(mutex_);
         listener_ = std::move(listener);
     });
-    for (const char* show : {"ShowBanner", "ShowInterstitial", "ShowRewarded"}) {
+    for (const char* show : {"ShowBanner", "ShowInterstitial", "ShowRewarded", "ShowMoreGames"}) {
         javaClass->Method(show, [this, method = std::string(show)](std::string adId, std::string hostPath,
                                                                    std::string replacements) {
             Record(method, {adId, hostPath, replacements});
@@ -206,17 +219,19 @@ CrossPromotionViews::CrossPromotionViews(std::shared_ptr<CallbackDispatcher> dis
     : banner_(std::make_shared<CrossPromotionWebView>(BannerClassName, dispatcher, settings)),
       interstitial_(std::make_shared<CrossPromotionWebView>(InterstitialClassName, dispatcher, settings)),
       rewarded_(std::make_shared<CrossPromotionWebView>(RewardedClassName, dispatcher, settings)),
+      moreGames_(std::make_shared<CrossPromotionWebView>(MoreGamesClassName, dispatcher, settings)),
       store_(std::make_shared<LocalStoreOpener>()) {}
 
 void CrossPromotionViews::SetReportEvents(bool report) {
     banner_->SetReportEvents(report);
     interstitial_->SetReportEvents(report);
     rewarded_->SetReportEvents(report);
+    moreGames_->SetReportEvents(report);
 }
 
 std::vector<std::string> CrossPromotionViews::Register() {
     std::vector<std::string> names;
-    for (const auto& view : {banner_, interstitial_, rewarded_}) {
+    for (const auto& view : {banner_, interstitial_, rewarded_, moreGames_}) {
         names.push_back(view->className());
         engine::JavaBridge::RegisterClass(view->className(), [view] { return view->MakeClass(); });
     }

@@ -17,10 +17,14 @@ std::shared_ptr<AdQueue> AdUnitControllerBase::QueueFor(const std::string& place
     return found == placementQueues.end() ? nullptr : found->second;
 }
 
-bool AdUnitControllerBase::IsAdAvailableForPlacement(const std::string& placement) {
-    if (!IsAvailable()) return false;
+std::shared_ptr<AdData> AdUnitControllerBase::ReadyEntryFor(const std::string& placement, bool requireHostContent) {
+    if (!IsAvailable()) return nullptr;
     auto queue = QueueFor(placement);
-    return queue && queue->GetNextReadyQueueElement(false, true) != nullptr;
+    return queue ? queue->GetNextReadyQueueElement(requireHostContent, true) : nullptr;
+}
+
+bool AdUnitControllerBase::IsAdAvailableForPlacement(const std::string& placement) {
+    return ReadyEntryFor(placement, false) != nullptr;
 }
 
 void AdUnitControllerBase::AdvanceQueue(const std::string& placement) {

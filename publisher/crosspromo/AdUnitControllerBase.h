@@ -36,6 +36,10 @@ public:
 
 protected:
     CrossPromoService* Service() const;
+    // The placement's next ready element (its content file on local storage, and its host page
+    // when asked for); none while the controller is not fed or has no queue for the placement.
+    // The queue is not advanced.
+    std::shared_ptr<AdData> ReadyEntryFor(const std::string& placement, bool requireHostContent);
 
     std::map<std::string, std::shared_ptr<AdQueue>> placementQueues;
 

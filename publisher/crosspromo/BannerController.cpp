@@ -40,14 +40,18 @@ void InitializeViewOnce() {
 
 }  // namespace
 
-bool ParseBooleanText(const std::string& text) {
+std::optional<bool> TryParseBooleanText(const std::string& text) {
     auto begin = std::find_if_not(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
     auto end = std::find_if_not(text.rbegin(), text.rend(), [](unsigned char c) { return std::isspace(c); }).base();
-    if (begin >= end) return false;
+    if (begin >= end) return std::nullopt;
     std::string word(begin, end);
     std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
-    return word == "true";
+    if (word == "true") return true;
+    if (word == "false") return false;
+    return std::nullopt;
 }
+
+bool ParseBooleanText(const std::string& text) { return TryParseBooleanText(text).value_or(false); }
 
 std::string UrlFileExtension(const std::string& url) {
     std::string path = url;
@@ -84,10 +88,7 @@ void BannerController::SetWaterfallsData(std::vector<WaterfallEntry>& entries) {
 }
 
 std::shared_ptr<IAd> BannerController::GetAdForPlacement(const std::string& placement) {
-    if (!IsAvailable()) return nullptr;
-    auto queue = QueueFor(placement);
-    if (!queue) return nullptr;
-    std::shared_ptr<AdData> entry = queue->GetNextReadyQueueElement(true, true);
+    std::shared_ptr<AdData> entry = ReadyEntryFor(placement, true);
     if (!entry) return nullptr;
     InitializeViewOnce();
     auto banner = std::make_shared<Banner>(engine::Guid::NewGuid().ToString(), entry->localHostAssetUrl(),

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,9 @@ private:
     std::map<std::string, std::shared_ptr<Banner>> banners;
 };
 
-// "true" or "false" in any letter case with surrounding white space; anything else is false.
+// "true" or "false" in any letter case with surrounding white space; none for anything else.
+std::optional<bool> TryParseBooleanText(const std::string& text);
+// The same with false for anything else.
 bool ParseBooleanText(const std::string& text);
 // The extension of an address's last path segment, from its last "." ("" when none).
 std::string UrlFileExtension(const std::string& url);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,7 +116,9 @@ public:
 class IMoreGamesController {
 public:
     virtual ~IMoreGamesController() = default;
-    virtual void SetMoreGamesData(const std::string& contentUrl, const std::vector<DisplayedAdInfo>& adInfos) = 0;
+    // The page's address and the displayed-ad record of every app on it, by product id.
+    virtual void SetMoreGamesData(const std::string& contentUrl,
+                                  const std::map<std::string, DisplayedAdInfo>& adInfos) = 0;
 };
 
 class IMoreGamesWaterfallSource {

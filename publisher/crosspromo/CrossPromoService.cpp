@@ -16,6 +16,7 @@
 #include "publisher/crosspromo/ClickTarget.h"
 #include "publisher/crosspromo/InterstitialController.h"
 #include "publisher/crosspromo/LocalAdFilter.h"
+#include "publisher/crosspromo/MoreGames.h"
 #include "publisher/crosspromo/RewardedController.h"
 #include "publisher/crosspromo/UnitControllers.h"
 
@@ -66,7 +67,7 @@ CrossPromoService::CrossPromoService()
       interstitialController_(std::make_unique<InterstitialController>(this)),
       bannerController_(std::make_unique<BannerController>(this)),
       rewardedController_(std::make_unique<RewardedController>(this)),
-      moreGamesController_(std::make_unique<MoreGamesController>()),
+      moreGamesController_(std::make_unique<MoreGamesController>(this)),
       interactiveIconsController_(std::make_unique<InteractiveIconsController>(this)),
       adFilter_(std::make_unique<LocalAdFilter>()),
       assetsDownloadManager_(std::make_unique<class AssetsDownloadManager>()) {}

@@ -51,10 +51,7 @@ void InterstitialController::Deinitialize() {
 }
 
 std::shared_ptr<IAd> InterstitialController::GetAdForPlacement(const std::string& placement) {
-    if (!IsAvailable()) return nullptr;
-    auto queue = QueueFor(placement);
-    if (!queue) return nullptr;
-    std::shared_ptr<AdData> entry = queue->GetNextReadyQueueElement(true, true);
+    std::shared_ptr<AdData> entry = ReadyEntryFor(placement, true);
     if (!entry) return nullptr;
     return MakeActiveAd(*entry, placement);
 }

@@ -14,6 +14,7 @@
 #include "publisher/crosspromo/AdData.h"
 #include "publisher/crosspromo/BannerController.h"
 #include "publisher/crosspromo/QuentaIdentity.h"
+#include "publisher/crosspromo/ReplaceableDelay.h"
 
 ENGINE_REGISTER(Mirelo::CrossPromo::QuentaWaterfallSource, Mirelo::CrossPromo::IWaterfallsSource);
 
@@ -27,25 +28,12 @@ struct QuentaWaterfallSource::State : QuentaIdentity {
 
 namespace {
 
-std::mutex& DelayMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-QuentaWaterfallSource::DelayFunction& DelaySlot() {
-    static QuentaWaterfallSource::DelayFunction delay;
+ReplaceableDelay& DelaySlot() {
+    static ReplaceableDelay delay;
     return delay;
 }
 
-engine::Task<void> Wait(double seconds) {
-    QuentaWaterfallSource::DelayFunction delay;
-    {
-        std::lock_guard lock(DelayMutex());
-        delay = DelaySlot();
-    }
-    if (delay) return delay(seconds);
-    return engine::Delay(static_cast<int>(seconds * 1000.0));
-}
+engine::Task<void> Wait(double seconds) { return DelaySlot().Wait(seconds); }
 
 using StatePtr = std::shared_ptr<QuentaWaterfallSource::State>;
 
@@ -266,10 +254,7 @@ QuentaWaterfallSource::QuentaWaterfallSource() : state_(std::make_shared<State>(
 
 QuentaWaterfallSource::~QuentaWaterfallSource() { Deinitialize(); }
 
-void QuentaWaterfallSource::SetDelayFunction(DelayFunction delay) {
-    std::lock_guard lock(DelayMutex());
-    DelaySlot() = std::move(delay);
-}
+void QuentaWaterfallSource::SetDelayFunction(DelayFunction delay) { DelaySlot().Set(std::move(delay)); }
 
 std::string QuentaWaterfallSource::idfa() const { return state_->Idfa(); }
 

@@ -545,7 +545,14 @@ void LBSDK::ShowMoreGames() {
     ad->AddHidden([self] {
         if (self && self->bannerMechanism && self->bannerObject_) self->bannerMechanism->AfterMoreGames();
     });
-    ad->Show();
+    // A destroyed ad or a failing native view throws; the game never sees it, and the ad is
+    // forgotten so that the next call asks for a fresh one.
+    try {
+        ad->Show();
+    } catch (const std::exception& e) {
+        Log::ErrorFormat("[LBSDK] Could not show More Games.\n{0}", std::string(e.what()));
+        if (sdk->currentlyDisplayedMoreGames == ad) sdk->currentlyDisplayedMoreGames.reset();
+    }
 }
 
 std::string LBSDK::GetParameter(const std::string& key) {

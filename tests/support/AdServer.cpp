@@ -75,6 +75,7 @@ AdServer::AdServer() {
         response.set_content(status < 300 ? "{\"ok\":true}" : "{\"error\":\"refused\"}", "application/json");
     });
     SetCatalogue(DefaultCatalogue());
+    AddIconAndMoreGamesRoutes();
 }
 
 std::string AdServer::StorePage(const std::string& appId) {
@@ -98,13 +99,20 @@ void AdServer::AddRoutes(const AdServerCreative& creative) {
     } else {
         server_.Route("GET", "/creatives/video_" + n + ".mp4", LoopbackReply{200, Mp4Bytes(number), "video/mp4"});
     }
-    const std::string appId = creative.appId;
+    AddTrackingRoutes(number, creative.appId);
+}
+
+void AdServer::AddTrackingRoutes(int number, const std::string& appId) {
+    const std::string n = std::to_string(number);
     server_.Route("GET", "/click/" + n, [this, number, appId](const httplib::Request&, httplib::Response& response) {
         std::pair<std::string, int> answer{StorePage(appId), 302};
+        std::chrono::milliseconds delay{0};
         {
             std::lock_guard lock(mutex_);
             if (auto found = clickAnswers_.find(number); found != clickAnswers_.end()) answer = found->second;
+            if (auto found = clickDelays_.find(number); found != clickDelays_.end()) delay = found->second;
         }
+        if (delay.count() > 0) server_.InterruptibleSleep(delay);
         response.status = answer.second;
         if (!answer.first.empty()) response.set_header("Location", answer.first);
     });
@@ -155,6 +163,7 @@ std::string AdServer::QueueBody(const std::string& appId) const {
         units[unit] = nlohmann::ordered_json::array();
     }
     for (const auto& creative : creatives) {
+        if (!units.contains(creative.unit)) continue;
         units[creative.unit].push_back(nlohmann::ordered_json::parse(ElementJson(creative)));
     }
     nlohmann::ordered_json body;
@@ -181,6 +190,18 @@ void AdServer::ScriptImpressions(int number, std::vector<int> statuses) {
 void AdServer::ScriptClick(int number, std::string location, int status) {
     std::lock_guard lock(mutex_);
     clickAnswers_[number] = {std::move(location), status};
+}
+
+std::vector<AdServerCreative> AdServer::EmbeddedSquareCatalogue() {
+    std::vector<AdServerCreative> creatives = DefaultCatalogue();
+    creatives.push_back({"video", "com.vandrel.colorsort", "Color Sort", "game", true, 8});
+    creatives.push_back({"video", "com.vandrel.parkingjam", "Parking Jam", "game", false, 9});
+    return creatives;
+}
+
+void AdServer::ScriptClickDelay(int number, std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    clickDelays_[number] = delay;
 }
 
 std::vector<RecordedRequest> AdServer::Requests(std::string_view path) const {

@@ -9,6 +9,8 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureFormatCodes.h"
+#include "tests/support/TestImages.h"
 
 namespace engine {
 namespace {
@@ -161,6 +163,54 @@ TEST(SpriteTest, CreateClipsTheRectAndGivesThePivotInPixels) {
     EXPECT_EQ(log.Count(LogType::Warning, "clipped"), 1);
     EXPECT_EQ(Sprite::Create(nullptr, Rect(), Vector2()), nullptr);
     EXPECT_EQ(log.Count(LogType::Error, "no texture"), 1);
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(Texture2DTest, JpegDecodesWithRowsFromTheBottomAndTheFormatBecomesRgba32) {
+    Texture2D t(4, 4, TextureFormat::RG32);
+    ASSERT_TRUE(t.LoadImage(Bytes(testing::SolidJpeg(12, 7, {200, 40, 90}))).ok());
+    EXPECT_EQ(t.width(), 12);
+    EXPECT_EQ(t.height(), 7);
+    EXPECT_EQ(t.format(), TextureFormat::RGBA32);
+    // Lossy: each channel lands near the encoded colour, and alpha is opaque.
+    for (const Color32& p : t.GetPixels32()) {
+        EXPECT_NEAR(p.r, 200, 4);
+        EXPECT_NEAR(p.g, 40, 4);
+        EXPECT_NEAR(p.b, 90, 4);
+        EXPECT_EQ(p.a, 255);
+    }
+}
+
+TEST(Texture2DTest, BadJpegIsACleanErrorAndKeepsTheTexture) {
+    const std::string jpeg = testing::SolidJpeg(8, 8, {10, 20, 30});
+    std::string truncated = jpeg.substr(0, jpeg.size() / 3);
+    std::string corrupted = jpeg;
+    for (std::size_t i = 20; i < corrupted.size(); ++i) corrupted[i] = static_cast<char>(corrupted[i] ^ 0x5a);
+    // Wider than the largest side the engine holds: the same limit as for PNG.
+    const std::string tooWide = testing::SolidJpeg(Texture::kMaxSize + 1, 1, {1, 2, 3});
+    const std::vector<std::string> cases = {std::string("\xFF\xD8\xFF", 3), truncated, corrupted, tooWide};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        LogCapture log;
+        auto t = MakePattern(3, 2);
+        Result<void> r = t->LoadImage(Bytes(cases[i]));
+        EXPECT_FALSE(r.ok()) << "case " << i;
+        EXPECT_NE(r.error().find("JPEG"), std::string::npos) << "case " << i << ": " << r.error();
+        EXPECT_EQ(t->GetPixels32(), MakePattern(3, 2)->GetPixels32()) << "case " << i;
+    }
+}
+
+TEST(TextureFormatCodesTest, EveryEngineFormatHasACodeAndTheTwoChannelFormatIs72) {
+    for (const EnumEntry& e : EnumNamesOf(TextureFormat{})) {
+        const auto format = static_cast<TextureFormat>(e.value);
+        const int code = TextureFormatCode(format);
+        ASSERT_NE(code, 0) << e.name;
+        EXPECT_EQ(TextureFormatFromCode(code), format) << e.name;
+    }
+    EXPECT_EQ(TextureFormatFromCode(72), TextureFormat::RG32);
+    EXPECT_EQ(TextureFormatFromCode(4), TextureFormat::RGBA32);
+    // Compressed and unknown codes have no engine format.
+    for (int code : {0, 10, 12, 47, -1, 1000}) EXPECT_FALSE(TextureFormatFromCode(code).has_value()) << code;
 }
 
 }  // namespace

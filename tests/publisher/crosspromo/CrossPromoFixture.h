@@ -29,6 +29,11 @@ inline constexpr const char* AdvertisingIdConsent = R"("consent": {"consentTypeV
     {"consentType": "AdvertisingIdentifier", "consentViewTypeName": "Mirelo.AdvertisingIdentifierConsentView",
      "askForConsentAutomatically": true}]})";
 
+// The logger configurator's release filter drops Info once the core runs; this configuration
+// lets every severity reach the engine's log.
+inline constexpr const char* LoggerShowsEverySeverity =
+    R"("Mirelo.FilteredLoggerConfigurator.LoggerConfiguratorConfigNode": {"releaseBuildFilterSettings": {"typeFilter": 7}})";
+
 class CrossPromoFixture : public Mirelo::Testing::CoreServicesFixture {
 protected:
     CrossPromoFixture() {
@@ -45,10 +50,12 @@ protected:
         Banner::ResetCallbackHandler();
     }
 
-    // The "CrossPromo" and "CrossPromo.Quenta" nodes (quentaExtra: more members of the latter),
-    // then `more` nodes.
+    // The "CrossPromo" node (with crossPromoExtra) and "CrossPromo.Quenta" (quentaExtra: more
+    // members of the latter), then `more` nodes.
     std::string Nodes(const std::string& quentaExtra = {}, const std::string& more = AdvertisingIdConsent) const {
-        std::string text = R"("CrossPromo": {"waterfallsSource": "Mirelo.CrossPromo.QuentaWaterfallSource"}, )";
+        std::string text = R"("CrossPromo": {"waterfallsSource": "Mirelo.CrossPromo.QuentaWaterfallSource")";
+        if (!crossPromoExtra.empty()) text += ", " + crossPromoExtra;
+        text += "}, ";
         text += R"("CrossPromo.Quenta": {"serviceUrl": ")" + (serviceUrl.empty() ? server.url("/") : serviceUrl) +
                 R"(", "bannerHtmlContainer": ")" +
                 server.url("/test/banner.html") + "\"";
@@ -91,6 +98,8 @@ protected:
     bool limitAdTracking = false;
     // The connector's base address; empty: the local server.
     std::string serviceUrl;
+    // More members of the "CrossPromo" node (e.g. a unit's configuration).
+    std::string crossPromoExtra;
 };
 
 }  // namespace Mirelo::CrossPromo::Testing

@@ -45,10 +45,8 @@ struct StatusCase {
 
 class QueueStatusTest : public QuentaWaterfallSourceTest, public ::testing::WithParamInterface<StatusCase> {};
 
-// The logger configurator's release filter drops Info once the core runs; the status lines
-// include Info ones, so this configuration lets every severity reach the engine's log.
-constexpr const char* LoggerShowsEverySeverity =
-    R"("Mirelo.FilteredLoggerConfigurator.LoggerConfiguratorConfigNode": {"releaseBuildFilterSettings": {"typeFilter": 7}})";
+// The status lines include Info ones.
+using Testing::LoggerShowsEverySeverity;
 
 TEST_P(QueueStatusTest, RetriesOnlyWhatMaySucceedLater) {
     const StatusCase& c = GetParam();
