@@ -12,26 +12,19 @@
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
 #include "publisher/crosspromo/AdData.h"
+#include "publisher/crosspromo/AdEventLists.h"
 #include "publisher/crosspromo/CrossPromoContracts.h"
 
 namespace Mirelo::CrossPromo {
 
-class CrossPromoAdView : public IAd, public std::enable_shared_from_this<CrossPromoAdView> {
+class CrossPromoAdView : public AdEventLists<engine::SyncEvent<>>,
+                         public std::enable_shared_from_this<CrossPromoAdView> {
 public:
     static constexpr const char* DisposedMessage =
         "This ad is disposed and should no longer be used. Request new ad through the service.";
 
     CrossPromoAdView(std::string identifier, std::string localHostAssetUrl, std::string localContentAssetUrl,
                      DisplayedAdInfo info);
-
-    Token AddShown(Handler handler) override { return Shown.Add(std::move(handler)).id; }
-    void RemoveShown(Token token) override { Shown.Remove({token}); }
-    Token AddHidden(Handler handler) override { return Hidden.Add(std::move(handler)).id; }
-    void RemoveHidden(Token token) override { Hidden.Remove({token}); }
-    Token AddShowFailed(Handler handler) override { return ShowFailed.Add(std::move(handler)).id; }
-    void RemoveShowFailed(Token token) override { ShowFailed.Remove({token}); }
-    Token AddClicked(Handler handler) override { return Clicked.Add(std::move(handler)).id; }
-    void RemoveClicked(Token token) override { Clicked.Remove({token}); }
 
     // Asks the service to open the promoted app's page, marks the ad clicked with its answer and
     // raises Clicked; a failure is logged and raises nothing.
@@ -43,11 +36,6 @@ public:
     bool isDestroyed() const { return isDestroyed_; }
     bool impressionTracked() const { return impressionTracked_; }
     DisplayedAdInfo currentlyDisplayedAdInfo() const;
-
-    engine::SyncEvent<> Shown;
-    engine::SyncEvent<> Hidden;
-    engine::SyncEvent<> ShowFailed;
-    engine::SyncEvent<> Clicked;
 
 protected:
     virtual AdUnit Unit() const = 0;

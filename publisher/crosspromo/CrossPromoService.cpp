@@ -14,6 +14,7 @@
 #include "publisher/core/utilities/ReflectionUtility.h"
 #include "publisher/crosspromo/BannerController.h"
 #include "publisher/crosspromo/ClickTarget.h"
+#include "publisher/crosspromo/InteractiveIconsController.h"
 #include "publisher/crosspromo/InterstitialController.h"
 #include "publisher/crosspromo/LocalAdFilter.h"
 #include "publisher/crosspromo/RewardedController.h"

@@ -1,8 +1,9 @@
 #pragma once
-// The controllers of the units whose ad objects this program does not make (embedded square,
-// interactive icons) keep their placement queues all the same, so the
+// The controllers of the units whose ad objects this program does not make (embedded square)
+// keep their placement queues all the same, so the
 // source feeds them, their creatives are prefetched and their availability is answered; and
-// the more-games controller, which no source of this program feeds.
+// the more-games controller, which no source of this program feeds. The interactive-icons
+// controller is InteractiveIconsController.h.
 
 #include <string>
 #include <vector>
@@ -15,12 +16,6 @@ class EmbeddedSquareController final : public AdUnitControllerBase {
 public:
     using AdUnitControllerBase::AdUnitControllerBase;
     AdUnit SupportedAdUnit() const override { return AdUnit::EmbeddedSquare; }
-};
-
-class InteractiveIconsController final : public AdUnitControllerBase {
-public:
-    using AdUnitControllerBase::AdUnitControllerBase;
-    AdUnit SupportedAdUnit() const override { return AdUnit::InteractiveIcon; }
 };
 
 class MoreGamesController final : public IAdUnitController, public IMoreGamesController {

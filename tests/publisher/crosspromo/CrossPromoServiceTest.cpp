@@ -12,6 +12,7 @@
 #include "publisher/crosspromo/BannerController.h"
 #include "publisher/crosspromo/InterstitialController.h"
 #include "publisher/crosspromo/RewardedController.h"
+#include "publisher/crosspromo/InteractiveIconsController.h"
 #include "publisher/crosspromo/UnitControllers.h"
 #include "publisher/crosspromo/LocalAdFilter.h"
 #include "tests/publisher/crosspromo/CrossPromoFixture.h"

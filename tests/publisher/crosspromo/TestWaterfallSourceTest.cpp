@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "publisher/crosspromo/UnitControllers.h"
+#include "publisher/crosspromo/InteractiveIconsController.h"
 #include "tests/publisher/crosspromo/CrossPromoFixture.h"
 
 namespace Mirelo::CrossPromo::Testing {
