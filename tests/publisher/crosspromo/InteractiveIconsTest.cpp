@@ -9,44 +9,12 @@
 
 #include "engine/device/Browser.h"
 #include "engine/log/Debug.h"
-#include "tests/publisher/crosspromo/CrossPromoFixture.h"
-#include "tests/support/TestWaterfallSource.h"
+#include "tests/publisher/crosspromo/IconsFixture.h"
 
 namespace Mirelo::CrossPromo::Testing {
 namespace {
 
-using engine::testing::AdServerApp;
-using InteractiveIcons::InteractiveIcon;
-
-const AdServerApp kTower{"com.vandrel.towerstack", "Tower Stack", 11};
-const AdServerApp kColor{"com.vandrel.colorsort", "Color Sort", 12};
-const AdServerApp kParking{"com.vandrel.parkingjam", "Parking Jam", 13};
-
-class InteractiveIconsTest : public CrossPromoFixture {
-protected:
-    void TearDown() override {
-        CrossPromoFixture::TearDown();
-        TestWaterfallSource::SetFeed({});
-    }
-
-    // Serves `icons` and feeds them through the test source.
-    void StartWithIcons(const std::vector<AdServerApp>& icons) {
-        server.SetIcons(icons);
-        TestWaterfallSource::SetFeed(TestWaterfallFeed::FromServer(server));
-        StartCore(ConfigWith(std::string(R"("CrossPromo": {"waterfallsSource": ")") + TestWaterfallSource::TypeName +
-                             "\"}, " + AdvertisingIdConsent));
-        ASSERT_NE(Service().interactiveIconsController().QueueFor("default"), nullptr);
-    }
-    // The next icon once the entry the queue stands at has its image (the prefetcher fetches
-    // one entry ahead, as for every unit).
-    std::shared_ptr<InteractiveIcon> NextIcon() {
-        auto queue = Service().interactiveIconsController().QueueFor("default");
-        const auto& elements = queue->queue();
-        const auto& element = elements[static_cast<std::size_t>(queue->currentAdIndex()) % elements.size()];
-        EXPECT_TRUE(Pump([&] { return element->ContentAssetReady() || element->DownloadFailed(); }));
-        return Service().GetAd<InteractiveIcon>();
-    }
-};
+using InteractiveIconsTest = IconsFixture;
 
 TEST_F(InteractiveIconsTest, IconsAreDownloadedShownAndImpressedOncePerIconOnTheServer) {
     StartWithIcons({kTower, kColor, kParking});
