@@ -264,7 +264,7 @@ void AssetsService::DownloadResource(const ResourceKey& key, ProgressCallback pr
     std::shared_ptr<AssetsConfigNode> node = configNode_;
     AssetsResourceVariant* state = &variant;
     auto clear = [node, state, assetRequest] {
-        if (state->DownloadRequest == assetRequest) state->DownloadRequest.reset();
+        if (node && state->DownloadRequest == assetRequest) state->DownloadRequest.reset();
     };
     Log::InfoFormat("Downloading resource \"{0}\"{1} from remote server...", resource.identifier, label);
     std::weak_ptr<AssetRequest> weak = assetRequest;
@@ -396,7 +396,7 @@ void AssetsService::DownloadAndLoad(const std::shared_ptr<AssetRequest>& request
     // A configured variant lives in the node, which the callbacks keep.
     std::shared_ptr<AssetsConfigNode> node = variant ? configNode_ : nullptr;
     auto clear = [node, variant, request] {
-        if (variant && variant->DownloadRequest == request) variant->DownloadRequest.reset();
+        if (node && variant->DownloadRequest == request) variant->DownloadRequest.reset();
     };
     std::weak_ptr<AssetRequest> weak = request;
     download->StartDownload(
@@ -458,7 +458,8 @@ void AssetsService::LoadResourceFromFile(const std::shared_ptr<AssetRequest>& re
         return;
     }
     request->SetState(AssetRequestState::Idle);
-    Exceptions::Throw(ArgumentException(std::string("Unsupported AssetRequest type: ") + typeid(*request).name() + "."));
+    const AssetRequest& kind = *request;
+    Exceptions::Throw(ArgumentException(std::string("Unsupported AssetRequest type: ") + typeid(kind).name() + "."));
 }
 
 void AssetsService::LoadTextureFromFile(TextureRequest& request, const fs::path& file) {
