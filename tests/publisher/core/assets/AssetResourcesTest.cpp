@@ -351,7 +351,15 @@ TEST_F(AssetResourcesTest, PathsThatWouldLeaveTheirFoldersAreRefusedAndNothingOu
     };
     std::string resources;
     for (const auto& [label, resource] : cases) resources += (resources.empty() ? "" : ",") + resource;
-    Start(resources);
+    // An absolute server path is an address on the server; under the earlier layout it names a
+    // file inside the cache, never the planted one (whose version would make it up to date).
+    Start(resources + "," + Resource("s3", R"("serverRelativePath": ")" + outside.string() + "\""));
+    EXPECT_FALSE(service->IsResourceUpToDate("s3"));
+    auto absolute = service->LoadTexture("s3");
+    ASSERT_TRUE(Pump([&] { return absolute->IsDone(); }));
+    EXPECT_FALSE(absolute->IsSuccessful());
+    EXPECT_EQ(server.RequestCount("/cdn" + outside.string()), 1u);
+    server.ClearRequests();
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string identifier = service->configNode()->resources[i].identifier;
