@@ -12,12 +12,13 @@
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
 #include "publisher/crosspromo/AdData.h"
-#include "publisher/crosspromo/AdEvents.h"
+#include "publisher/crosspromo/AdEventLists.h"
 #include "publisher/crosspromo/CrossPromoContracts.h"
 
 namespace Mirelo::CrossPromo {
 
-class CrossPromoAdView : public AdEvents, public std::enable_shared_from_this<CrossPromoAdView> {
+class CrossPromoAdView : public AdEventLists<engine::SyncEvent<>>,
+                         public std::enable_shared_from_this<CrossPromoAdView> {
 public:
     static constexpr const char* DisposedMessage =
         "This ad is disposed and should no longer be used. Request new ad through the service.";

@@ -14,11 +14,12 @@
 #include "publisher/core/utilities/ReflectionUtility.h"
 #include "publisher/crosspromo/BannerController.h"
 #include "publisher/crosspromo/ClickTarget.h"
+#include "publisher/crosspromo/EmbeddedSquare.h"
+#include "publisher/crosspromo/InteractiveIconsController.h"
 #include "publisher/crosspromo/InterstitialController.h"
 #include "publisher/crosspromo/LocalAdFilter.h"
 #include "publisher/crosspromo/MoreGames.h"
 #include "publisher/crosspromo/RewardedController.h"
-#include "publisher/crosspromo/UnitControllers.h"
 
 ENGINE_REGISTER(Mirelo::CrossPromo::CrossPromoService, Mirelo::ICoreService);
 ENGINE_REGISTER(Mirelo::CrossPromo::IWaterfallsSource);

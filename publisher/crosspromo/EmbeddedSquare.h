@@ -20,7 +20,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Task.h"
 #include "publisher/crosspromo/AdData.h"
-#include "publisher/crosspromo/AdEvents.h"
+#include "publisher/crosspromo/AdEventLists.h"
 #include "publisher/crosspromo/AdUnitControllerBase.h"
 #include "publisher/crosspromo/CrossPromoContracts.h"
 
@@ -32,7 +32,7 @@ class VideoPlayer;
 
 namespace Mirelo::CrossPromo {
 
-class EmbeddedSquare : public AdEvents, public std::enable_shared_from_this<EmbeddedSquare> {
+class EmbeddedSquare : public AdEventLists<engine::SyncEvent<>>, public std::enable_shared_from_this<EmbeddedSquare> {
 public:
     static constexpr const char* DisposedMessage =
         "This ad is disposed and should no longer be used. Request new ad through the service.";

@@ -22,7 +22,7 @@
 
 #include "engine/core/Task.h"
 #include "publisher/crosspromo/AdData.h"
-#include "publisher/crosspromo/AdEvents.h"
+#include "publisher/crosspromo/AdEventLists.h"
 #include "publisher/crosspromo/CrossPromoAnalytics.h"
 #include "publisher/crosspromo/CrossPromoClickTarget.h"
 #include "publisher/crosspromo/CrossPromoContracts.h"
@@ -72,7 +72,7 @@ struct MoreGamesClickInfos {
 
 // ---- 2. MoreGames ---------------------------------------------------------------------------------
 
-class MoreGames : public AdEvents {
+class MoreGames : public AdEventLists<engine::SyncEvent<>> {
 public:
     static constexpr const char* DestroyedMessage = "Ad is already destroyed, cannot reuse";
 

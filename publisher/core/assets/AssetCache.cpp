@@ -144,6 +144,22 @@ void DeleteOne(std::string_view relativePath) {
     if (error) WarnDeleteFailure(relativePath, error);
 }
 
+// Moves a file and its metadata file; false, with the file left where it was, when either
+// path leaves the cache folder or the file cannot be moved.
+bool MoveWithMeta(std::string_view file, std::string_view newFile, std::string_view meta, std::string_view newMeta) {
+    auto from = AssetCache::AbsolutePath(file);
+    auto to = AssetCache::AbsolutePath(newFile);
+    auto fromMeta = AssetCache::AbsolutePath(meta);
+    auto toMeta = AssetCache::AbsolutePath(newMeta);
+    if (!from || !to || !fromMeta || !toMeta) return false;
+    std::error_code error;
+    fs::create_directories(to->parent_path(), error);
+    fs::rename(*from, *to, error);
+    if (error) return false;
+    fs::rename(*fromMeta, *toMeta, error);
+    return !error;
+}
+
 bool IsFile(std::string_view relativePath) {
     auto absolute = AssetCache::AbsolutePath(relativePath);
     std::error_code error;
@@ -161,6 +177,11 @@ std::chrono::system_clock::time_point ToTimePoint(const timespec& time) {
 fs::path AssetCache::PersistentDataPath() {
     const std::string& cached = Mirelo::Application::PersistentDataPath();
     return cached.empty() ? engine::Application::persistentDataPath() : engine::PathFromUtf8(cached);
+}
+
+fs::path AssetCache::StreamingAssetsPath() {
+    const std::string& cached = Mirelo::Application::StreamingAssetsPath();
+    return cached.empty() ? engine::Application::streamingAssetsPath() : engine::PathFromUtf8(cached);
 }
 
 engine::Result<fs::path> AssetCache::AbsolutePath(std::string_view relativePath) {
@@ -261,6 +282,31 @@ AssetCache::CachedFile AssetCache::GetCachedFilePathForUrl(std::string_view url,
     return {located.path, located.metadata->fileVersion >= version};
 }
 
+AssetCache::LocatedFile AssetCache::LocateCachedFile(std::string_view basePath) {
+    auto meta = ReadMeta(std::string(basePath) + std::string(MetaExtension));
+    if (!meta) return {std::string(basePath), std::nullopt};
+    return {std::string(basePath) + meta->fileExtension, std::move(meta)};
+}
+
+bool AssetCache::IsCachedFileUpToDate(std::string_view basePath, std::uint32_t requiredVersion) {
+    const LocatedFile located = LocateCachedFile(basePath);
+    if (!located.metadata || !IsFile(located.path)) return false;
+    if (located.metadata->fileVersion > requiredVersion) {
+        Log::WarningFormat("Cached resource '{0}' version is higher than required. It can cause unexpected error in "
+                           "future updates.",
+                           located.path);
+    }
+    return located.metadata->fileVersion >= requiredVersion;
+}
+
+bool AssetCache::MoveCachedFile(std::string_view oldBasePath, std::string_view newBasePath) {
+    const LocatedFile located = LocateCachedFile(oldBasePath);
+    if (!located.metadata || !IsFile(located.path)) return false;
+    return MoveWithMeta(located.path, std::string(newBasePath) + located.metadata->fileExtension,
+                        std::string(oldBasePath) + std::string(MetaExtension),
+                        std::string(newBasePath) + std::string(MetaExtension));
+}
+
 bool AssetCache::IsCachedVersionUpToDate(std::string_view path, std::uint32_t requiredVersion) {
     const std::string metaPath = std::string(path) + std::string(MetaExtension);
     if (!IsFile(path) || !IsFile(metaPath)) return false;
@@ -305,17 +351,7 @@ void AssetCache::DeleteFile(std::string_view path, bool deleteEmptyParentDirecto
 bool AssetCache::MoveFile(std::string_view oldPath, std::string_view newPath) {
     const std::string oldMeta = std::string(oldPath) + std::string(MetaExtension);
     if (!IsFile(oldPath) || !IsFile(oldMeta)) return false;
-    auto from = AbsolutePath(oldPath);
-    auto to = AbsolutePath(newPath);
-    auto fromMeta = AbsolutePath(oldMeta);
-    auto toMeta = AbsolutePath(std::string(newPath) + std::string(MetaExtension));
-    if (!from || !to || !fromMeta || !toMeta) return false;
-    std::error_code error;
-    fs::create_directories(to->parent_path(), error);
-    fs::rename(*from, *to, error);
-    if (error) return false;
-    fs::rename(*fromMeta, *toMeta, error);
-    return !error;
+    return MoveWithMeta(oldPath, newPath, oldMeta, std::string(newPath) + std::string(MetaExtension));
 }
 
 std::optional<std::vector<AssetCache::ListedFile>> AssetCache::GetFilesInDirectory(std::string_view folder) {

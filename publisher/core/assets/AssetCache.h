@@ -35,6 +35,8 @@ public:
 
     // The persistent data folder the cache lives in.
     static std::filesystem::path PersistentDataPath();
+    // The folder of the files shipped with the application (read-only).
+    static std::filesystem::path StreamingAssetsPath();
     // The absolute path of a cache-relative path; an error for a path that leaves the folder.
     static engine::Result<std::filesystem::path> AbsolutePath(std::string_view relativePath);
 
@@ -59,6 +61,10 @@ public:
         std::optional<AssetMetadata> metadata;
     };
     static LocatedFile GetTemporaryCachePathForUrl(std::string_view url);
+    // The cached file of a base name (a path without the extension its content type gave it):
+    // the base name plus the extension its metadata names, or the base name alone when there
+    // is no readable metadata.
+    static LocatedFile LocateCachedFile(std::string_view basePath);
 
     struct CachedFile {
         std::optional<std::string> path;
@@ -67,12 +73,18 @@ public:
     static CachedFile GetCachedFilePathForUrl(std::string_view url, std::uint32_t version);
 
     static bool IsCachedVersionUpToDate(std::string_view path, std::uint32_t requiredVersion);
+    // The same for the file of a base name (LocateCachedFile): its file and metadata exist and
+    // the metadata's version is at least the required one.
+    static bool IsCachedFileUpToDate(std::string_view basePath, std::uint32_t requiredVersion);
 
     // Deletes the file and its metadata; with the flag also the parent folders that are left
     // empty, from the file's folder upwards.
     static void DeleteFile(std::string_view path, bool deleteEmptyParentDirectories);
     // Moves a file and its metadata together, only when both exist.
     static bool MoveFile(std::string_view oldPath, std::string_view newPath);
+    // Moves the file of a base name with its metadata to another base name (the file keeps its
+    // extension), only when both exist.
+    static bool MoveCachedFile(std::string_view oldBasePath, std::string_view newBasePath);
 
     struct ListedFile {
         std::string path;      // the metadata path without ".meta", plus the file's extension

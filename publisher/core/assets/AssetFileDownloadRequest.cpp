@@ -84,6 +84,9 @@ void AssetFileDownloadRequest::StartDownload(ProgressCallback progressChangedTo,
 
 void AssetFileDownloadRequest::OnDownloadSucceeded() {
     auto self = std::move(keepAlive_);
+    // Each callback runs once; letting go of both breaks any cycle through what they hold.
+    RequestCallback succeeded = std::exchange(successCallback_, nullptr);
+    RequestCallback failed = std::exchange(failureCallback_, nullptr);
     const std::string mimeType = fileDownloadRequest_->request().ResponseHeader("Content-Type").value_or("");
     const std::string extension(ExtensionForContentType(mimeType));
     try {
@@ -92,7 +95,7 @@ void AssetFileDownloadRequest::OnDownloadSucceeded() {
         Log::ErrorFormat("Could not create meta file for asset '{0}' in version '{1}'. The file might be corrupted.",
                          relativeSavePath_, version_);
         Finalize(false);
-        if (failureCallback_) failureCallback_(self);
+        if (failed) failed(self);
         return;
     }
     if (!extension.empty()) {
@@ -106,7 +109,7 @@ void AssetFileDownloadRequest::OnDownloadSucceeded() {
                              relativeSavePath_, version_);
             AssetCache::DeleteFile(relativeSavePath_, true);
             Finalize(false);
-            if (failureCallback_) failureCallback_(self);
+            if (failed) failed(self);
             return;
         }
         relativeSavePath_ = target;
@@ -120,15 +123,17 @@ void AssetFileDownloadRequest::OnDownloadSucceeded() {
     }
     downloadedFileLocation_ = relativeSavePath_;
     Finalize(true);
-    if (successCallback_) successCallback_(self);
+    if (succeeded) succeeded(self);
 }
 
 void AssetFileDownloadRequest::OnDownloadFailed() {
     auto self = std::move(keepAlive_);
+    RequestCallback failed = std::exchange(failureCallback_, nullptr);
+    successCallback_ = nullptr;
     AssetCache::DeleteFile(relativeSavePath_, true);
     if (replacedFileLocation_) AssetCache::DeleteFile(*replacedFileLocation_, true);
     Finalize(false);
-    if (failureCallback_) failureCallback_(self);
+    if (failed) failed(self);
 }
 
 void AssetFileDownloadRequest::Finalize(bool success) {

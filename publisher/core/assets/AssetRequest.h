@@ -11,7 +11,7 @@
 
 namespace Mirelo::Assets {
 
-class AssetRequest : public IAssetRequest {
+class AssetRequest : public virtual IAssetRequest {
 public:
     AssetRequestState State() const override { return state_; }
     void SetState(AssetRequestState state) { state_ = state; }

@@ -4,8 +4,9 @@
 //
 // Sections:
 //   1. IAssetsService (temporary resources)
-//   2. Cache paths of configured resources
-//   3. Start and stop (the clean-up of both cache folders)
+//   3. Cache paths of configured resources
+//   4. Start and stop (the clean-up of both cache folders)
+// Section 2, configured resources and loading, is AssetsServiceResources.cpp.
 
 #include <algorithm>
 #include <chrono>
@@ -123,7 +124,7 @@ std::optional<std::string> AssetsService::GetCachedTemporaryResourcePath(const s
     return engine::PathToUtf8(*absolute);
 }
 
-// ---- 2. Cache paths of configured resources ------------------------------------------------------
+// ---- 3. Cache paths of configured resources ------------------------------------------------------
 
 engine::Result<std::string> AssetsService::GetVariantCachePath(const AssetsResource& resource,
                                                                const AssetsResourceVariant& variant) {
@@ -142,7 +143,7 @@ engine::Result<std::string> AssetsService::GetVariantCachePath(const AssetsResou
     return path;
 }
 
-// ---- 3. Start and stop ---------------------------------------------------------------------------
+// ---- 4. Start and stop ---------------------------------------------------------------------------
 
 void AssetsService::OnInitialize() {
     if (auto config = CurrentConfiguration()) {
@@ -158,8 +159,10 @@ void AssetsService::OnInitialize() {
 
 void AssetsService::OnDeinitialize() {
     defaultVariants_.clear();
-    // Configured resources are never downloaded in this program, so no download of one can be
-    // running here; temporary downloads belong to their callers and finish on their own.
+    CancelAllDownloads();
+    // A bundle still opening ends now, as failed; temporary downloads belong to their callers
+    // and finish on their own.
+    EndBundleLoadsForShutdown();
     configNode_.reset();
 }
 
@@ -178,6 +181,10 @@ void AssetsService::CleanConfiguredResources() {
                 continue;
             }
             configured.insert(path.value());
+            // A copy under the earlier layout stays until a load or download moves it.
+            if (auto earlier = GetEarlierLayoutPath(variant); earlier && !earlier->empty()) {
+                configured.insert(earlier.value());
+            }
         }
     }
     for (const AssetCache::ListedFile& file : *listed) {

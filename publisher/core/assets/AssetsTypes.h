@@ -20,6 +20,8 @@
 
 namespace Mirelo::Assets {
 
+class AssetRequest;
+
 // ---- 1. AssetsRequestStatusCode ------------------------------------------------------------------
 
 struct AssetsRequestStatusCode {
@@ -82,6 +84,9 @@ struct AssetsResourceVariant {
     std::string streamingAssetsPath;
     std::uint32_t versionInStreamingAssets = 1;
 
+    // At run time: the request now downloading this variant, or none. Not configuration.
+    std::shared_ptr<AssetRequest> DownloadRequest;
+
     template <class V>
     void Fields(V& v) {
         v("identifier", identifier);
@@ -103,6 +108,13 @@ struct AssetsResource {
     // The variants, or the default variant alone when there are none.
     std::vector<AssetsResourceVariant> GetVariants() const {
         return HasVariants() ? variants : std::vector<AssetsResourceVariant>{defaultVariant};
+    }
+    // The same as pointers into this resource, for the run-time state of the variants.
+    std::vector<AssetsResourceVariant*> VariantsInPlace() {
+        if (!HasVariants()) return {&defaultVariant};
+        std::vector<AssetsResourceVariant*> list;
+        for (auto& variant : variants) list.push_back(&variant);
+        return list;
     }
 
     template <class V>

@@ -29,10 +29,7 @@ inline constexpr const char* AdvertisingIdConsent = R"("consent": {"consentTypeV
     {"consentType": "AdvertisingIdentifier", "consentViewTypeName": "Mirelo.AdvertisingIdentifierConsentView",
      "askForConsentAutomatically": true}]})";
 
-// The logger configurator's release filter drops Info once the core runs; this configuration
-// lets every severity reach the engine's log.
-inline constexpr const char* LoggerShowsEverySeverity =
-    R"("Mirelo.FilteredLoggerConfigurator.LoggerConfiguratorConfigNode": {"releaseBuildFilterSettings": {"typeFilter": 7}})";
+using Mirelo::Testing::LoggerShowsEverySeverity;
 
 class CrossPromoFixture : public Mirelo::Testing::CoreServicesFixture {
 protected:

@@ -10,10 +10,12 @@
 #include "publisher/core/utilities/Errors.h"
 #include "publisher/crosspromo/AdUnitControllerBase.h"
 #include "publisher/crosspromo/BannerController.h"
+#include "publisher/crosspromo/EmbeddedSquare.h"
 #include "publisher/crosspromo/InterstitialController.h"
 #include "publisher/crosspromo/RewardedController.h"
-#include "publisher/crosspromo/UnitControllers.h"
+#include "publisher/crosspromo/InteractiveIconsController.h"
 #include "publisher/crosspromo/LocalAdFilter.h"
+#include "publisher/crosspromo/MoreGames.h"
 #include "tests/publisher/crosspromo/CrossPromoFixture.h"
 
 namespace Mirelo::CrossPromo {

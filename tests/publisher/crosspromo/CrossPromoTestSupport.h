@@ -57,6 +57,33 @@ public:
     void DeleteTemporaryResource(const std::string&) override {}
     std::optional<std::string> GetCachedTemporaryResourcePath(const std::string&) override { return std::nullopt; }
 
+    // Configured resources and loaders: the cross-promotion system uses none of them.
+    std::shared_ptr<Assets::IAssetRequest> GetCurrentDownloadRequest(const Assets::ResourceKey&) override {
+        return nullptr;
+    }
+    void CancelDownload(const Assets::ResourceKey&) override {}
+    bool IsResourceUpToDate(const Assets::ResourceKey&) override { return false; }
+    void DeleteCachedResource(const Assets::ResourceKey&) override {}
+    std::string GetCachedResourcePath(const Assets::ResourceKey&) override { return {}; }
+    void DownloadResource(const Assets::ResourceKey&, ProgressCallback, RequestCallback, RequestCallback) override {}
+    std::shared_ptr<Assets::ITextureRequest> LoadTexture(const Assets::ResourceKey&, TextureCallback,
+                                                         TextureCallback) override {
+        return nullptr;
+    }
+    std::shared_ptr<Assets::IBundleRequest> LoadBundle(const Assets::ResourceKey&, BundleCallback,
+                                                       BundleCallback) override {
+        return nullptr;
+    }
+    std::shared_ptr<Assets::ITextureRequest> LoadTemporaryTexture(const std::string&, std::uint32_t,
+                                                                  const Assets::TextureLoadArgs&, TextureCallback,
+                                                                  TextureCallback) override {
+        return nullptr;
+    }
+    std::shared_ptr<Assets::IBundleRequest> LoadTemporaryBundle(const std::string&, std::uint32_t, BundleCallback,
+                                                                BundleCallback) override {
+        return nullptr;
+    }
+
     using Assets::IAssetsService::DownloadTemporaryResource;
     std::shared_ptr<Assets::IAssetFileDownloadRequest> DownloadTemporaryResource(const std::string& url, std::uint32_t,
                                                                                  std::int64_t maxFileBytes,

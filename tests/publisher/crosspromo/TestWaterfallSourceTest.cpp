@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "publisher/crosspromo/UnitControllers.h"
+#include <nlohmann/json.hpp>
+
+#include "publisher/crosspromo/InteractiveIconsController.h"
 #include "tests/publisher/crosspromo/CrossPromoFixture.h"
 
 namespace Mirelo::CrossPromo::Testing {
@@ -45,6 +47,17 @@ TEST_F(TestWaterfallSourceTest, FeedsTheIconsFromTheServerAndTheirImagesArePrefe
     EXPECT_EQ(server.Requests("/creatives/icon_11.png").size(), 1u);
     // The connector's queue query is never made: this source reads the server's icon list.
     EXPECT_TRUE(server.Requests("/api/queue").empty());
+}
+
+TEST_F(TestWaterfallSourceTest, TheQueueQueryNeverAnswersIcons) {
+    auto catalogue = server.catalogue();
+    catalogue.push_back({"icon", "com.vandrel.wordhunt", "Word Hunt", "game", true, 30});
+    server.SetCatalogue(catalogue);
+    const auto body = nlohmann::ordered_json::parse(server.QueueBody("com.vandrel.hole"));
+    std::vector<std::string> units;
+    for (const auto& [unit, elements] : body.at("ad_units").items()) units.push_back(unit);
+    EXPECT_EQ(units, (std::vector<std::string>{"banner", "video", "interstitial", "rewarded"}));
+    EXPECT_EQ(server.IconsBody().find("com.vandrel.wordhunt"), std::string::npos);
 }
 
 TEST_F(TestWaterfallSourceTest, DeliversTheMoreGamesPageWithOneRecordPerApp) {

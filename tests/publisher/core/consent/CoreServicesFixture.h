@@ -24,6 +24,11 @@
 
 namespace Mirelo::Testing {
 
+// The logger configurator's release filter drops Info once the core runs; this configuration
+// node lets every severity reach the engine's log.
+inline constexpr const char* LoggerShowsEverySeverity =
+    R"("Mirelo.FilteredLoggerConfigurator.LoggerConfiguratorConfigNode": {"releaseBuildFilterSettings": {"typeFilter": 7}})";
+
 class CoreServicesFixture : public engine::testing::EngineFixture {
 protected:
     // Taken here rather than in SetUp, which derived fixtures replace.

@@ -1,14 +1,18 @@
 #pragma once
-// AdEvents: the four events every cross-promotion ad object raises (Shown, Hidden, ShowFailed,
-// Clicked) behind the add and remove operations of IAd. The events may be raised and
-// subscribed to from any thread.
+// AdEventLists: the four event lists of IAd (Shown, Hidden, ShowFailed, Clicked) and their add
+// and remove operations, for ads whose events are plain callback lists. `EventList` is
+// engine::Event<> for ads used on the main thread only, engine::SyncEvent<> for ads whose
+// native view reports from other threads.
+
+#include <utility>
 
 #include "engine/core/Event.h"
 #include "publisher/crosspromo/CrossPromoContracts.h"
 
 namespace Mirelo::CrossPromo {
 
-class AdEvents : public IAd {
+template <class EventList>
+class AdEventLists : public IAd {
 public:
     Token AddShown(Handler handler) override { return Shown.Add(std::move(handler)).id; }
     void RemoveShown(Token token) override { Shown.Remove({token}); }
@@ -19,10 +23,10 @@ public:
     Token AddClicked(Handler handler) override { return Clicked.Add(std::move(handler)).id; }
     void RemoveClicked(Token token) override { Clicked.Remove({token}); }
 
-    engine::SyncEvent<> Shown;
-    engine::SyncEvent<> Hidden;
-    engine::SyncEvent<> ShowFailed;
-    engine::SyncEvent<> Clicked;
+    EventList Shown;
+    EventList Hidden;
+    EventList ShowFailed;
+    EventList Clicked;
 };
 
 }  // namespace Mirelo::CrossPromo
