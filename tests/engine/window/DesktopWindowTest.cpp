@@ -19,25 +19,8 @@ protected:
     // Handed to the window as its pump would: the desktop's own events (the real pointer
     // entering the new window) stay in SDL's queue and cannot mix in.
     void Push(SDL_Event event) { target->HandleEvent(event); }
-    void Mouse(Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-        }
-        Push(e);
-    }
-    void Key(Uint32 type, SDL_Keycode key) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.keysym.sym = key;
-        Push(e);
-    }
+    void Mouse(Uint32 type, int x, int y) { Push(MouseEvent(type, x, y)); }
+    void Key(Uint32 type, SDL_Keycode key) { Push(KeyEvent(type, key)); }
     static InputFrame Frame(DesktopWindow& window) {
         InputFrame frame;
         window.Sample(frame);
