@@ -98,17 +98,50 @@ Sweep MakeSweep(const UIDrawCommand& c) {
     return s;
 }
 
+// A colour laid over pixels at a fixed opacity, in 8-bit fixed point: what a solid rectangle
+// blends (source over, straight alpha) without a float per channel.
+struct FixedBlend {
+    std::uint32_t r = 0, g = 0, b = 0, a = 0;  // the source's channels times its opacity (x 256)
+    std::uint32_t keep = 0;                     // 256 x (1 - opacity)
+    Color32 opaque;
+
+    explicit FixedBlend(const Color& color) {
+        const float alpha = std::clamp(color.a, 0.0f, 1.0f);
+        const std::uint32_t opacity = static_cast<std::uint32_t>(alpha * 256.0f + 0.5f);
+        keep = 256 - opacity;
+        r = static_cast<std::uint32_t>(Clamp255(color.r) + 0.5f) * opacity;
+        g = static_cast<std::uint32_t>(Clamp255(color.g) + 0.5f) * opacity;
+        b = static_cast<std::uint32_t>(Clamp255(color.b) + 0.5f) * opacity;
+        a = 255u * opacity;
+        opaque = Color32::FromColor(Color(color.r, color.g, color.b, 1.0f));
+    }
+    void Over(Color32& dst) const {
+        dst.r = static_cast<std::uint8_t>((r + dst.r * keep + 128) >> 8);
+        dst.g = static_cast<std::uint8_t>((g + dst.g * keep + 128) >> 8);
+        dst.b = static_cast<std::uint8_t>((b + dst.b * keep + 128) >> 8);
+        dst.a = static_cast<std::uint8_t>((a + dst.a * keep + 128) >> 8);
+    }
+};
+
 void DrawSolid(RenderTexture& target, const UIDrawCommand& c, const PixelSpan& span) {
-    const float r = Clamp255(c.color.r), g = Clamp255(c.color.g), b = Clamp255(c.color.b);
-    const float a = std::clamp(c.color.a, 0.0f, 1.0f);
+    const FixedBlend blend(c.color);
+    if (blend.keep == 256) return;
     const int width = target.width();
     std::vector<Color32>& pixels = target.pixels();
     const Sweep sweep = c.radialFill ? MakeSweep(c) : Sweep{};
     for (int y = span.y0; y < span.y1; ++y) {
         Color32* row = pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
+        if (!c.radialFill && blend.keep == 0) {
+            std::fill(row + span.x0, row + span.x1, blend.opaque);
+            continue;
+        }
         for (int x = span.x0; x < span.x1; ++x) {
             if (c.radialFill && !sweep.Contains(x + 0.5f, y + 0.5f)) continue;
-            Blend(row[x], r, g, b, a);
+            if (blend.keep == 0) {
+                row[x] = blend.opaque;
+            } else {
+                blend.Over(row[x]);
+            }
         }
     }
 }
