@@ -53,8 +53,8 @@ struct HostOptions {
     // --no-autoplay clears it again: the last of the two counts.
     bool autoplay = false;
     std::optional<int> rounds;
-    // With --autoplay: the camera's view as PNG at each round's start and end and once per
-    // second of play, into this folder.
+    // With --autoplay: the screen (the camera's view with the interface over it) as PNG at
+    // each round's start and end and once per second of play, into this folder.
     std::filesystem::path snapshots;
     // The lowest type of line written to the log file: Debug adds the per-event lines.
     engine::LogType logLevel = engine::LogType::Log;
