@@ -119,10 +119,12 @@ bool ApplyTag(std::string_view tag, std::vector<Style>& stack) {
     return true;
 }
 
-std::vector<StyledChar> StyleText(const std::string& text, const TextLayoutSettings& s) {
-    std::vector<StyledChar> out;
-    out.reserve(text.size());
-    std::vector<Style> stack{{s.pixelSize, std::max(1, s.unitSize), s.bold, s.color}};
+// Into `out` (cleared first), with `stack` as the scratch of open tags: both keep their
+// capacity from label to label.
+void StyleText(const std::string& text, const TextLayoutSettings& s, std::vector<StyledChar>& out,
+               std::vector<Style>& stack) {
+    out.clear();
+    stack.assign(1, {s.pixelSize, std::max(1, s.unitSize), s.bold, s.color});
     for (std::size_t i = 0; i < text.size();) {
         if (s.richText && text[i] == '<') {
             const std::size_t close = text.find('>', i + 1);
@@ -143,7 +145,31 @@ std::vector<StyledChar> StyleText(const std::string& text, const TextLayoutSetti
         out.push_back({static_cast<char32_t>(cp), style.pixelSize, style.bold, style.color});
         i += length;
     }
-    return out;
+}
+
+// Lines as ranges of the styled characters, without the break that ends them, and the height
+// of each.
+struct Line {
+    std::size_t begin, end;
+    float width;
+};
+struct LineBox {
+    float ascent, height;
+};
+
+// The scratch of text layout, kept across labels and frames so that a steady interface lays
+// out its text without touching the heap. Text is laid out on the main thread only.
+struct LayoutScratch {
+    std::vector<StyledChar> chars;
+    std::vector<Style> styles;
+    std::vector<Line> lines;
+    std::vector<LineBox> boxes;
+    std::vector<PlacedGlyph> placed;
+};
+
+LayoutScratch& Scratch() {
+    static LayoutScratch scratch;
+    return scratch;
 }
 
 }  // namespace
@@ -152,16 +178,20 @@ std::vector<StyledChar> StyleText(const std::string& text, const TextLayoutSetti
 
 std::vector<PlacedGlyph> LayoutText(const std::string& text, Rect rect, const TextLayoutSettings& settings) {
     std::vector<PlacedGlyph> placed;
-    const std::vector<StyledChar> chars = StyleText(text, settings);
+    LayoutText(text, rect, settings, placed);
+    return placed;
+}
+
+void LayoutText(const std::string& text, Rect rect, const TextLayoutSettings& settings, std::vector<PlacedGlyph>& placed) {
+    placed.clear();
+    LayoutScratch& scratch = Scratch();
+    StyleText(text, settings, scratch.chars, scratch.styles);
+    const std::vector<StyledChar>& chars = scratch.chars;
 
     auto advanceOf = [](const StyledChar& c) { return Font::Default(c.bold).GetGlyph(c.codepoint, c.pixelSize).advance; };
 
-    // Lines as ranges of `chars`, without the break that ends them.
-    struct Line {
-        std::size_t begin, end;
-        float width;
-    };
-    std::vector<Line> lines;
+    std::vector<Line>& lines = scratch.lines;
+    lines.clear();
     std::size_t lineStart = 0;
     float width = 0.0f;
     std::size_t lastSpace = std::string::npos;
@@ -193,10 +223,8 @@ std::vector<PlacedGlyph> LayoutText(const std::string& text, Rect rect, const Te
     lines.push_back({lineStart, chars.size(), width});
 
     // Each line is as tall as its largest character (the base size for an empty line).
-    struct LineBox {
-        float ascent, height;
-    };
-    std::vector<LineBox> boxes;
+    std::vector<LineBox>& boxes = scratch.boxes;
+    boxes.clear();
     float total = 0.0f;
     for (const Line& line : lines) {
         int size = settings.pixelSize;
@@ -228,7 +256,6 @@ std::vector<PlacedGlyph> LayoutText(const std::string& text, Rect rect, const Te
         }
         top -= boxes[l].height;
     }
-    return placed;
 }
 
 void UIDrawList::AddText(const UIText& text, Rect rect, float scale, Color color, Rect clip) {
@@ -253,7 +280,9 @@ void UIDrawList::AddSolid(Rect rect, Color color, Rect clip) {
 }
 
 void UIDrawList::AddLabel(const std::string& text, Rect rect, const TextLayoutSettings& settings, Rect clip) {
-    for (const PlacedGlyph& p : LayoutText(text, rect, settings)) {
+    std::vector<PlacedGlyph>& placed = Scratch().placed;
+    LayoutText(text, rect, settings, placed);
+    for (const PlacedGlyph& p : placed) {
         const Glyph& glyph = Font::Default(p.bold).GetGlyph(p.codepoint, p.pixelSize);
         if (glyph.width == 0 || glyph.height == 0 || p.color.a <= 0.0f) continue;
         UIDrawCommand c;

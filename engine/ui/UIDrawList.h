@@ -73,13 +73,14 @@ public:
     // list keeps its capacity from frame to frame.
     void Build(int targetWidth, int targetHeight, const Camera* worldCamera = nullptr);
 
+    // The box, in reference units, of a graphic outside every canvas.
     static constexpr float kWorldElementSize = 100.0f;
 
     const std::vector<UIDrawCommand>& commands() const { return commands_; }
     void Clear() { commands_.clear(); }
 
-    // Appends a text's glyphs laid out in `rect` (target pixels) at `pixelSize`.
-    // `scale` turns the label's units into target pixels.
+    // Appends a text's glyphs laid out in `rect` (target pixels); `scale` turns the label's
+    // units (its font size) into target pixels.
     void AddText(const UIText& text, Rect rect, float scale, Color color, Rect clip);
     // A line of the host's own (an overlay that is no interface element), and a plain
     // rectangle, both in target pixels.
@@ -119,5 +120,7 @@ struct TextLayoutSettings {
 // last space that keeps a line inside the rect's width (a word wider than the rect stands
 // alone on its line).
 std::vector<PlacedGlyph> LayoutText(const std::string& text, Rect rect, const TextLayoutSettings& settings);
+// The same into `placed` (cleared first), which keeps its capacity.
+void LayoutText(const std::string& text, Rect rect, const TextLayoutSettings& settings, std::vector<PlacedGlyph>& placed);
 
 }  // namespace engine
