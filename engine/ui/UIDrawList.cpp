@@ -503,12 +503,18 @@ void UIDrawList::Build(int targetWidth, int targetHeight, const Camera* worldCam
     if (worldCamera) {
         const float scale = canvases.empty() ? 1.0f : canvases.front()->scaleFactor();
         const float half = kWorldElementSize * scale / 2.0f;
-        for (const Graphic* graphic : FindObjectsOfType<Graphic>()) {
-            if (!graphic->isActiveAndEnabled() || graphic->canvas()) continue;
-            const Vector3 at = worldCamera->WorldToScreenPoint(graphic->transform()->position());
-            if (!(at.z > 0.0f) || !std::isfinite(at.x) || !std::isfinite(at.y)) continue;
-            const Rect screenBox = Rect::MinMaxRect(at.x - half, at.y - half, at.x + half, at.y + half);
-            walk.Draw(*graphic, mapping.Map(screenBox), whole, scale);
+        // Images first, then labels: a label rides over the image it belongs to (a timer over
+        // its ring), whatever their order in the hierarchy.
+        const std::vector<Graphic*> graphics = FindObjectsOfType<Graphic>();
+        for (const bool labels : {false, true}) {
+            for (const Graphic* graphic : graphics) {
+                if (!graphic->isActiveAndEnabled() || graphic->canvas()) continue;
+                if ((dynamic_cast<const UIText*>(graphic) != nullptr) != labels) continue;
+                const Vector3 at = worldCamera->WorldToScreenPoint(graphic->transform()->position());
+                if (!(at.z > 0.0f) || !std::isfinite(at.x) || !std::isfinite(at.y)) continue;
+                const Rect screenBox = Rect::MinMaxRect(at.x - half, at.y - half, at.x + half, at.y + half);
+                walk.Draw(*graphic, mapping.Map(screenBox), whole, scale);
+            }
         }
     }
     for (const Canvas* canvas : canvases) walk.Visit(*canvas->sceneObject(), whole, true);

@@ -17,7 +17,7 @@
 // Graphics outside every canvas ride on the world (a label over the hole, a floating reward):
 // with a camera given they are drawn first, under the canvases, as a box of
 // kWorldElementSize reference units centred where the camera sees their object, at the scale
-// of the screen's interface. Behind the camera they are not drawn.
+// of the screen's interface, images before labels. Behind the camera they are not drawn.
 //
 // Building only reads the interface: it changes no element, so drawing never moves the game.
 // Commands point at textures and glyphs that live at least as long as the call that draws them

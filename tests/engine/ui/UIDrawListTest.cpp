@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
@@ -169,6 +170,34 @@ TEST_F(UIDrawListTest, ASmallerTargetShowsTheSameLayoutScaled) {
     EXPECT_EQ(ink.xMax, 99);
     EXPECT_EQ(ink.yMin, 100);
     EXPECT_EQ(ink.yMax, 149);
+}
+
+TEST_F(UIDrawListTest, GraphicsOutsideEveryCanvasRideOnTheWorldUnderTheCanvases) {
+    // A camera at the origin looking along +z; the canvas's elements are over the world's.
+    SceneObject* eye = SceneObject::Create("Eye");
+    auto* camera = eye->AddComponent<Camera>();
+    camera->backgroundColor = Color::black();
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    auto worldImage = [&](const std::string& name, Vector3 at, Color color) {
+        SceneObject* o = SceneObject::Create(name);
+        o->transform()->SetPosition(at);
+        o->AddComponent<UIImage>()->color = color;
+    };
+    worldImage("Ahead", {0, 0, 10}, Color::red());
+    worldImage("Behind", {0, 0, -10}, Color::green());
+    Solid("Over", {150, 150, 20, 20}, Color::blue());
+
+    auto target = std::make_shared<RenderTexture>(400, 400, 24);
+    ScreenRenderer renderer;
+    renderer.Render(target, camera);
+    // A box of kWorldElementSize reference units (here pixels) around the screen's centre.
+    EXPECT_EQ(target->GetPixel(200, 200), kRed);
+    EXPECT_EQ(target->GetPixel(151, 249), kRed);
+    EXPECT_EQ(target->GetPixel(149, 200), kBlack);
+    EXPECT_EQ(target->GetPixel(160, 160), kBlue);
+    EXPECT_EQ(InkOf(*target).count, 100 * 100);
+    // Without a camera they are not drawn.
+    EXPECT_EQ(InkOf(*Draw()).count, 20 * 20);
 }
 
 TEST_F(UIDrawListTest, TextInkLandsWhereTheAlignmentPutsIt) {
