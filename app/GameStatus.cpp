@@ -11,6 +11,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
 #include "engine/resources/Files.h"
+#include "engine/ui/ScreenRenderer.h"
 #include "framework/scene/CameraUtility.h"
 #include "engine/resources/Application.h"
 #include "engine/resources/SceneFile.h"
@@ -180,10 +181,8 @@ bool WriteSnapshot(const std::filesystem::path& file, int width, int height) {
         return false;
     }
     auto target = std::make_shared<engine::RenderTexture>(width, height, 24);
-    std::shared_ptr<engine::RenderTexture> previousTarget = camera->targetTexture;
-    camera->targetTexture = target;
-    camera->Render();
-    camera->targetTexture = previousTarget;
+    // The camera's view with the interface over it, as the window shows the frame.
+    engine::ScreenRenderer().Render(target, camera);
     std::shared_ptr<engine::RenderTexture> previousActive = engine::RenderTexture::active();
     engine::RenderTexture::SetActive(target);
     engine::Texture2D picture(width, height, engine::TextureFormat::RGBA32, false);

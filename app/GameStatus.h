@@ -36,8 +36,8 @@ std::string RoundHash();
 
 namespace hole {
 
-// Writes the main camera's view (the engine's software rasteriser) as a PNG file of
-// width x height pixels; false, with the error logged, when there is no camera or the file
+// Writes the main camera's view with the interface over it (engine::ScreenRenderer, as the
+// window shows it) as a PNG file of width x height pixels; false, with the error logged, when there is no camera or the file
 // cannot be written.
 bool WriteSnapshot(const std::filesystem::path& file, int width = 360, int height = 640);
 

@@ -36,7 +36,14 @@
 #include "engine/resources/Application.h"
 #include "engine/scene/Objects.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Screen.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/ui/ScreenRenderer.h"
+#include "engine/ui/UIRasterizer.h"
+#include "engine/window/DesktopWindow.h"
+#include "framework/scene/CameraUtility.h"
+#include "game/core/GameManager.h"
 #include "platform/Platform.h"
 #include "publisher/core/attribution/IAttributionService.h"
 #include "publisher/core/consent/IConsentService.h"
@@ -132,6 +139,9 @@ engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> a
             if (!needsValue(false)) return R::Fail(std::string(name) + " takes no value");
             // The last of the two counts, so a wrapper's default can be overridden.
             options.autoplay = name == "--autoplay";
+        } else if (name == "--window" || name == "--headless") {
+            if (!needsValue(false)) return R::Fail(std::string(name) + " takes no value");
+            options.window = name == "--window";
         } else if (name == "--rounds") {
             int rounds = 0;
             if (!takeValue(value)) return R::Fail("--rounds needs a number of rounds");
@@ -166,7 +176,8 @@ engine::Result<HostOptions> ParseCommandLine(std::span<const std::string_view> a
 
 std::string UsageText() {
     return "Usage: hole [options]\n"
-           "Runs the game headless and prints one status line per second of game time.\n"
+           "Runs the game headless (or in a window) and prints one status line per second of\n"
+           "game time.\n"
            "\n"
            "Options:\n"
            "  --frames N   run N frames, then quit (default: until interrupted)\n"
@@ -184,8 +195,12 @@ std::string UsageText() {
            "  --no-autoplay  nobody plays: the game waits in its menu (the default; the last of\n"
            "               --autoplay and --no-autoplay counts)\n"
            "  --rounds N   with --autoplay: stop after N rounds\n"
-           "  --snapshots DIR  with --autoplay: the camera's view as PNG at each round's start\n"
-           "               and end and once per second of play\n"
+           "  --snapshots DIR  with --autoplay: the screen (the camera's view and the interface)\n"
+           "               as PNG at each round's start and end and once per second of play\n"
+           "  --window     show the game in a desktop window (540 x 960, resizable): the mouse is\n"
+           "               the finger, Escape the back button (pauses, again to go on), closing\n"
+           "               the window quits; nobody else plays unless --autoplay is given\n"
+           "  --headless   no window (the default; the last of --window and --headless counts)\n"
            "  --help       show this text\n";
 }
 
@@ -387,10 +402,111 @@ int Host::Run() {
     return status;
 }
 
+namespace {
+
+// The length of a frame at the rate the game asks for (60 when it asks for none).
+template <typename Duration>
+Duration WindowFrameLength() {
+    const int rate = GameManager::targetFrameRate > 0 ? GameManager::targetFrameRate : 60;
+    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / rate));
+}
+
+// What the window shows each frame: the screen as the snapshots draw it, dimmed with a line
+// while the app is paused.
+constexpr const char* kConsentQuestion =
+    "This game and its partners use data from this device for ads and to measure how the game is played.";
+
+class WindowView {
+public:
+    // A click on one of the consent dialog's buttons answers it: true when it did.
+    static bool AnswerConsent(platform::LocalConsentPlatform& consent, engine::Vector2 click, int width, int height) {
+        const ConsentDialogLayout layout(width, height);
+        if (layout.accept.Contains(click)) return consent.AnswerDialog(/*grantAll=*/true);
+        if (layout.reject.Contains(click)) return consent.AnswerDialog(/*grantAll=*/false);
+        return false;
+    }
+
+    void Show(engine::DesktopWindow& window, bool paused, bool askingConsent) {
+        if (!target_ || target_->width() != window.width() || target_->height() != window.height())
+            target_ = std::make_shared<engine::RenderTexture>(window.width(), window.height(), 24);
+        renderer_.Render(target_, CameraUtility::mainCamera());
+        if (paused) {
+            const engine::Rect whole(0.0f, 0.0f, static_cast<float>(window.width()), static_cast<float>(window.height()));
+            overlay_.Clear();
+            overlay_.AddSolid(whole, engine::Color(0.0f, 0.0f, 0.0f, 0.55f), whole);
+            engine::TextLayoutSettings text;
+            text.pixelSize = std::max(12, window.height() / 30);
+            text.bold = true;
+            text.alignment = engine::TextAnchor::MiddleCenter;
+            overlay_.AddLabel("Paused: press Escape to go on", whole, text, whole);
+            engine::DrawUI(*target_, overlay_.commands());
+        } else if (askingConsent) {
+            DrawConsentDialog(window.width(), window.height());
+        }
+        window.Present(*target_);
+    }
+
+private:
+    void DrawConsentDialog(int width, int height) {
+        const engine::Rect whole(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+        const ConsentDialogLayout layout(width, height);
+        overlay_.Clear();
+        overlay_.AddSolid(whole, engine::Color(0.0f, 0.0f, 0.0f, 0.5f), whole);
+        overlay_.AddSolid(layout.panel, engine::Color(0.97f, 0.97f, 0.97f, 1.0f), whole);
+        engine::TextLayoutSettings text;
+        text.pixelSize = std::max(10, height / 40);
+        text.alignment = engine::TextAnchor::MiddleCenter;
+        text.color = engine::Color(0.1f, 0.1f, 0.1f, 1.0f);
+        overlay_.AddLabel(kConsentQuestion, layout.question, text, whole);
+        text.bold = true;
+        text.color = engine::Color::white();
+        overlay_.AddSolid(layout.accept, engine::Color(0.2f, 0.55f, 0.95f, 1.0f), whole);
+        overlay_.AddLabel("Accept all", layout.accept, text, whole);
+        overlay_.AddSolid(layout.reject, engine::Color(0.45f, 0.45f, 0.5f, 1.0f), whole);
+        overlay_.AddLabel("Reject all", layout.reject, text, whole);
+        engine::DrawUI(*target_, overlay_.commands());
+    }
+
+    std::shared_ptr<engine::RenderTexture> target_;
+    engine::ScreenRenderer renderer_;
+    engine::UIDrawList overlay_;
+};
+
+}  // namespace
+
+ConsentDialogLayout::ConsentDialogLayout(int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    panel = engine::Rect(w * 0.08f, h * 0.35f, w * 0.84f, h * 0.3f);
+    question = engine::Rect(panel.x + w * 0.04f, panel.y + panel.height * 0.4f, panel.width - w * 0.08f,
+                            panel.height * 0.55f);
+    const float buttonWidth = (panel.width - w * 0.12f) / 2.0f, buttonHeight = panel.height * 0.25f;
+    accept = engine::Rect(panel.x + w * 0.04f, panel.y + panel.height * 0.1f, buttonWidth, buttonHeight);
+    reject = engine::Rect(accept.xMax() + w * 0.04f, accept.y, buttonWidth, buttonHeight);
+}
+
 int Host::Play(Engine& engine) {
     if (auto layers = engine::Layers::LoadFromFile(engine::Application::assetsFolder() / "project.json"); !layers) {
         Debug::LogError("hole: " + layers.error());
     }
+
+    // The window comes first: the interface is laid out for the screen it gives.
+    std::unique_ptr<engine::DesktopWindow> window;
+    if (options_.window) {
+        auto opened = engine::DesktopWindow::Open("Hole");
+        if (!opened) {
+            err_ << "hole: " << opened.error() << " (run with --headless to play without a window)\n" << std::flush;
+            return kExitFailure;
+        }
+        window = std::move(opened).value();
+        Debug::Log("hole: window open, " + std::to_string(window->width()) + "x" + std::to_string(window->height()));
+    }
+    // A later headless run in this process lays its interface out for the default screen again.
+    struct ScreenReset {
+        bool active;
+        ~ScreenReset() {
+            if (active) engine::Screen::Reset();
+        }
+    } screenReset{window != nullptr};
 
     engine::SceneObject* root = engine::SceneObject::Create("Game");
     engine::Ref<FrameCounter> counter(root->AddComponent<FrameCounter>());
@@ -406,6 +522,8 @@ int Host::Play(Engine& engine) {
         settings.snapshots = options_.snapshots;
         autopilot = std::make_unique<Autopilot>(out_, settings);
         engine.SetInputSource(autopilot->input());
+    } else if (window) {
+        engine.SetInputSource(window.get());
     }
 
     // The publisher's services start once the first scene stands, as the engine's
@@ -429,7 +547,32 @@ int Host::Play(Engine& engine) {
     auto nextFrame = Clock::now();
     double nextStatus = 1.0;
     std::int64_t frame = 0;
+    WindowView view;
     while (!stopRequested_.load() && (!options_.frames || frame < *options_.frames)) {
+        if (window) {
+            window->PumpEvents();
+            // Closing the window quits the app: the loop ends, and the quit saves the store.
+            if (window->closeRequested()) {
+                Debug::Log("hole: window closed");
+                break;
+            }
+            // The back button sends the app to the background, as on a phone; it comes back
+            // with the next press.
+            if (window->TakeBackPressed()) {
+                engine.Pause(!engine.isPaused());
+                Debug::Log(engine.isPaused() ? "hole: back button, the app pauses" : "hole: back button, the app goes on");
+            }
+            // The consent dialog is modal, as on a phone: while it is up the game gets no
+            // touches and a click answers it.
+            if (!autopilot) {
+                platform::LocalConsentPlatform& consent = platform::Platform::Current().consent();
+                const bool asking = consent.IsDialogOpen();
+                engine.SetInputSource(asking ? nullptr : window.get());
+                const std::optional<engine::Vector2> click = window->TakeRelease();
+                if (asking && click && WindowView::AnswerConsent(consent, *click, window->width(), window->height()))
+                    Debug::Log("hole: consent dialog answered in the window");
+            }
+        }
         if (autopilot) {
             if (options_.rounds && autopilot->roundsFinished() >= *options_.rounds) break;
             autopilot->BeforeFrame();
@@ -443,11 +586,14 @@ int Host::Play(Engine& engine) {
             std::this_thread::sleep_until(nextFrame);
             engine.Step();
             // A stall (a slow frame, a suspended process) starts a new rhythm instead of
-            // running a burst of frames to catch up.
-            nextFrame += frameLength;
+            // running a burst of frames to catch up. In a window the game's own frame rate
+            // sets the rhythm.
+            nextFrame += window ? WindowFrameLength<Clock::duration>() : frameLength;
             if (Clock::now() > nextFrame + frameLength) nextFrame = Clock::now();
         }
         ++frame;
+        if (window) view.Show(*window, engine.isPaused(), !autopilot && platform::Platform::Current().consent().IsDialogOpen());
+        if (frameHook_) frameHook_(frame, window.get());
         // The clocks sum sixtieths in double precision; the tolerance keeps second 1 at
         // frame 60 rather than 61.
         if (engine::Time::timeAsDouble() + 1e-6 >= nextStatus) {

@@ -1,8 +1,8 @@
 #pragma once
 // Host: the game host behind the `hole` executable. It reads the command line, makes the data
 // folder, the log file and the preference store (a data or snapshots folder that cannot be
-// written is refused, and so is a game with no level to play), runs the engine's frames headless and prints
-// one status line per second of game time, then quits the way a phone app quits (OnAppQuit
+// written is refused, and so is a game with no level to play), runs the engine's frames headless
+// or in a desktop window and prints one status line per second of game time, then quits the way a phone app quits (OnAppQuit
 // to every component, the store saved).
 //
 // Sections:
@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -22,9 +23,11 @@
 #include "engine/core/Event.h"
 #include "engine/core/Result.h"
 #include "engine/log/Debug.h"
+#include "engine/math/Rect.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
+class DesktopWindow;
 class Engine;
 }
 
@@ -50,11 +53,14 @@ struct HostOptions {
     // --no-autoplay clears it again: the last of the two counts.
     bool autoplay = false;
     std::optional<int> rounds;
-    // With --autoplay: the camera's view as PNG at each round's start and end and once per
-    // second of play, into this folder.
+    // With --autoplay: the screen (the camera's view with the interface over it) as PNG at
+    // each round's start and end and once per second of play, into this folder.
     std::filesystem::path snapshots;
     // The lowest type of line written to the log file: Debug adds the per-event lines.
     engine::LogType logLevel = engine::LogType::Log;
+    // A desktop window shows the game and its mouse is the player's finger (--window);
+    // --headless clears it again: the last of the two counts.
+    bool window = false;
     bool help = false;
 };
 
@@ -70,6 +76,14 @@ std::string UsageText();
 // page's redirect back to the game arrives as a deep link, as it would on a phone. Other
 // addresses go to the platform's browser.
 void InstallLocalAuthorizePage(const std::string& base);
+
+// The consent platform's dialog as the window draws it over the game (a question and two
+// buttons), laid out from the window's size: the host draws it and finds the button under a
+// click with the same rectangles (engine coordinates, origin bottom left).
+struct ConsentDialogLayout {
+    engine::Rect panel, question, accept, reject;
+    ConsentDialogLayout(int width, int height);
+};
 
 // ---- 2. FrameCounter --------------------------------------------------------------------
 
@@ -118,6 +132,12 @@ public:
 
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
 
+    // Called after each frame (and, in a window, once the frame is shown) with the frame's
+    // number from 1 and the window, null when headless: tests script the mouse, read the
+    // pixels and take snapshots through it.
+    using FrameHook = std::function<void(std::int64_t frame, engine::DesktopWindow* window)>;
+    void SetFrameHook(FrameHook hook) { frameHook_ = std::move(hook); }
+
 private:
     // True when `folder` can be written in (made when missing); else false, with one line
     // naming the folder and the reason on the error stream.
@@ -135,6 +155,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::filesystem::path dataFolder_;
+    FrameHook frameHook_;
     engine::Subscription coreStarted_;
     engine::Subscription coreFailed_;
 

@@ -14,6 +14,11 @@ extern "C" void OnStopSignal(int) { hole::Host::RequestStop(); }
 
 }  // namespace
 
+// In the sanitizer builds the leak checker reads this: the session bus client that SDL loads
+// for a window keeps its connection data until the process ends. Nothing of the game's is
+// listed.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 int main(int argc, char** argv) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);

@@ -3,12 +3,14 @@
 // HUD and timer, the runners), with the median and 99th percentile of the frame time and the
 // heap allocations per frame: over all frames, and over the frames in which nothing fell in
 // (the steady frames, target 0). The level is laid out afresh, outside the timing, whenever a
-// round ends. Then whole rounds of the largest level played by the autopilot.
+// round ends. Then the drawing of a frame as the window shows it (540 x 960, the HUD over
+// the view), and whole rounds of the largest level played by the autopilot.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -19,10 +21,13 @@
 #include "engine/loop/Engine.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Layers.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
 #include "engine/resources/Application.h"
 #include "engine/resources/SceneFile.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/ui/ScreenRenderer.h"
+#include "framework/scene/CameraUtility.h"
 #include "game/core/GameEvents.h"
 #include "game/core/GameManager.h"
 #include "game/play/GenericObjectGroup.h"
@@ -65,25 +70,32 @@ double Percentile(std::vector<double> samples, double p) {
     return samples[index];
 }
 
-void BM_RoundFrame(benchmark::State& state) {
+// The game scene loaded with the round of level `level` under way (its first second played),
+// the thumb on the joystick; false (the benchmark skipped) when the scene does not load.
+bool StartRound(benchmark::State& state, engine::Engine& engine, CirclingThumb& thumb, int level) {
     engine::Debug::SetStderrLevel(engine::LogType::Error);
     engine::Debug::SetEchoToStderr(false);
-    engine::Engine engine(engine::ClockMode::Manual);
     engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
     (void)engine::Layers::LoadFromFile(engine::Application::assetsFolder() / "project.json");
     engine::Random::InitState(7);
-    CirclingThumb thumb;
     engine.SetInputSource(&thumb);
-    LevelDatabase::SetCurrentLevelIndex(static_cast<int>(state.range(0)));
+    LevelDatabase::SetCurrentLevelIndex(level);
     if (!engine::SceneFile::Load(engine::Application::assetsFolder() / "scenes" / "game.scene.json")) {
         state.SkipWithError("the game scene does not load");
-        return;
+        return false;
     }
     GameEvents::state = GameEvents::State::INIT;
     engine.Step(1.0f / 60.0f);
     if (GameManager* manager = GameManager::instance(); manager && manager->timeUpgrade) manager->timeUpgrade->SetLevel(5);
     // Warm up: the first second of a round.
     for (int i = 0; i < 60; ++i) engine.Step(1.0f / 60.0f);
+    return true;
+}
+
+void BM_RoundFrame(benchmark::State& state) {
+    engine::Engine engine(engine::ClockMode::Manual);
+    CirclingThumb thumb;
+    if (!StartRound(state, engine, thumb, static_cast<int>(state.range(0)))) return;
 
     std::vector<double> micros;
     micros.reserve(1 << 20);
@@ -125,6 +137,42 @@ void BM_RoundFrame(benchmark::State& state) {
 }
 // Level index 4 is the largest level (152 objects); 0 the smallest (38), for comparison.
 BENCHMARK(BM_RoundFrame)->Arg(4)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// Drawing one frame of a round on the largest level as the window shows it at 540 x 960: the
+// camera's view (the software rasteriser) and the interface with the HUD over it, through the
+// renderer the snapshots and the window share. Only the drawing is timed; the game steps
+// between draws. Median and 99th percentile of the draw time.
+void BM_DrawFrame(benchmark::State& state) {
+    engine::Screen::SetResolution(540, 960);
+    engine::Engine engine(engine::ClockMode::Manual);
+    CirclingThumb thumb;
+    thumb.centre = {270.0f, 384.0f};
+    if (!StartRound(state, engine, thumb, 4)) return;
+    auto target = std::make_shared<engine::RenderTexture>(540, 960, 24);
+    engine::ScreenRenderer renderer;
+    std::vector<double> micros;
+    micros.reserve(1 << 16);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (GameEvents::state != GameEvents::State::PLAYING && GameEvents::state != GameEvents::State::MENU) {
+            GameEvents::EnterReset(true);
+            thumb.Lift();
+        }
+        engine.Step(1.0f / 60.0f);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        renderer.Render(target, CameraUtility::mainCamera());
+        const auto end = std::chrono::steady_clock::now();
+        if (micros.size() < micros.capacity())
+            micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    engine.SetInputSource(nullptr);
+    state.counters["median_us"] = Percentile(micros, 0.5);
+    state.counters["p99_us"] = Percentile(micros, 0.99);
+    state.counters["commands"] = static_cast<double>(renderer.drawList().commands().size());
+    engine::Screen::Reset();
+}
+BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 // Whole rounds of the largest level played by the autopilot as fast as the machine allows
 // (each frame 1/60 s of game time): rounds per second, and the frame cost over those rounds.

@@ -218,17 +218,36 @@ void FillTriangle(RenderTexture& target, const Viewport& vp, const ScreenVertex&
     std::vector<Color32>& pixels = target.pixels();
     std::vector<float>& depth = target.depthBuffer();
     const bool hasDepth = !depth.empty();
+    // The barycentric weights are linear in the pixel's position: each is k + kx * px + ky * py,
+    // so a row walks them by adding kx per pixel.
+    const double inv = 1.0 / area;
+    const double kaX = -(c.y - b.y) * inv, kaY = (c.x - b.x) * inv, ka = (b.x * c.y - b.y * c.x) * inv;
+    const double kbX = -(a.y - c.y) * inv, kbY = (a.x - c.x) * inv, kb = (c.x * a.y - c.y * a.x) * inv;
     for (int y = minY; y <= maxY; ++y) {
-        double py = y + 0.5;
-        for (int x = minX; x <= maxX; ++x) {
-            double px = x + 0.5;
-            double wa = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area;
-            double wb = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area;
+        const double py = y + 0.5;
+        const double rowA = ka + kaY * py, rowB = kb + kbY * py;
+        // The columns where every weight can be non-negative, found from the three edges and
+        // widened by a pixel; the exact test below decides each pixel.
+        double lo = minX, hi = maxX + 1.0;
+        auto limit = [&](double k0, double kx) {
+            if (kx > 0.0) lo = std::max(lo, -k0 / kx - 0.5 - 1.0);
+            else if (kx < 0.0) hi = std::min(hi, -k0 / kx - 0.5 + 1.0);
+            else if (k0 < 0.0) hi = lo - 1.0;
+        };
+        limit(rowA, kaX);
+        limit(rowB, kbX);
+        limit(1.0 - rowA - rowB, -kaX - kbX);
+        if (!(hi >= lo)) continue;
+        const int x0 = clampTo(std::floor(lo), minX, maxX + 1), x1 = clampTo(std::ceil(hi), minX - 1, maxX);
+        std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0);
+        for (int x = x0; x <= x1; ++x, ++i) {
+            const double px = x + 0.5;
+            double wa = rowA + kaX * px;
+            double wb = rowB + kbX * px;
             double wc = 1.0 - wa - wb;
             if (wa < 0.0 || wb < 0.0 || wc < 0.0) continue;
             double d = wa * a.depth + wb * b.depth + wc * c.depth;
             if (d < 0.0 || d > 1.0) continue;
-            std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
             if (hasDepth) {
                 if (static_cast<float>(d) >= depth[i]) continue;
                 depth[i] = static_cast<float>(d);
@@ -296,12 +315,10 @@ void Camera::Render() {
     bool clearDepth = clearFlags != CameraClearFlags::Nothing;
     Color32 background = Color32::FromColor(backgroundColor);
     for (int y = vp.y0; y < vp.y1; ++y) {
-        for (int x = vp.x0; x < vp.x1; ++x) {
-            std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(target.width()) +
-                            static_cast<std::size_t>(x);
-            if (clearColor) target.pixels()[i] = background;
-            if (clearDepth && !target.depthBuffer().empty()) target.depthBuffer()[i] = 1.0f;
-        }
+        const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y) * target.width();
+        if (clearColor) std::fill(target.pixels().begin() + row + vp.x0, target.pixels().begin() + row + vp.x1, background);
+        if (clearDepth && !target.depthBuffer().empty())
+            std::fill(target.depthBuffer().begin() + row + vp.x0, target.depthBuffer().begin() + row + vp.x1, 1.0f);
     }
 
     const Vector3 light = (p.rotation * kLightFromCamera).normalized();

@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
+#include "engine/math/Vector4.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -25,6 +26,9 @@ public:
     Vector2 pivot() const { return {normalizedPivot_.x * rect_.width, normalizedPivot_.y * rect_.height}; }
     Vector2 normalizedPivot() const { return normalizedPivot_; }
     float pixelsPerUnit() const { return pixelsPerUnit_; }
+    // The nine-slice border in texture pixels (left, bottom, right, top): a sliced image keeps
+    // these margins at their size and stretches only the middle. Zero: no border.
+    Vector4 border;
 
     Sprite(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <fstream>
@@ -234,6 +235,7 @@ TEST(HostTest, CommandLineErrorsAreOneLineThatPointsAtHelp) {
         {{"--data="}, "--data needs a folder"},
         {{"--fast=yes"}, "--fast takes no value"},
         {{"--no-autoplay=1"}, "--no-autoplay takes no value"},
+        {{"--window=yes"}, "--window takes no value"},
         {{"--ad-server"}, "--ad-server needs an http:// or https:// address"},
         {{"--ad-server", "ftp://x/"}, "--ad-server needs an http:// or https:// address"},
         {{"--ad-server=http://"}, "--ad-server needs an http:// or https:// address"},
@@ -264,11 +266,12 @@ TEST(HostTest, HelpPrintsUsageAndRunsNothing) {
 TEST(HostTest, ParsedOptionsCarryTheirValues) {
     std::vector<std::string_view> args{"--fast", "--frames", "9000000000", "--seed=0", "--data", "/tmp/x y",
                                        "--ad-server", "http://127.0.0.1:4100/", "--no-autoplay", "--autoplay",
-                                       "--rounds", "2", "--snapshots=shots"};
+                                       "--rounds", "2", "--snapshots=shots", "--headless", "--window"};
     auto options = ParseCommandLine(args);
     ASSERT_TRUE(options) << options.error();
-    // The last of --autoplay and --no-autoplay counts.
+    // The last of --autoplay and --no-autoplay counts, and of --headless and --window.
     EXPECT_TRUE(options->autoplay);
+    EXPECT_TRUE(options->window);
     EXPECT_EQ(options->rounds, 2);
     EXPECT_EQ(options->snapshots, fs::path("shots"));
     EXPECT_EQ(options->adServer, "http://127.0.0.1:4100/");
@@ -284,6 +287,21 @@ TEST(HostTest, ParsedOptionsCarryTheirValues) {
     EXPECT_FALSE(defaults->fast);
     EXPECT_TRUE(defaults->dataFolder.empty());
     EXPECT_FALSE(defaults->autoplay);
+    EXPECT_FALSE(defaults->window);
+}
+
+// Without a display a window cannot open: one line says so before the game starts.
+TEST(HostTest, AWindowWithoutADisplayStopsAtStartWithOneLine) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string kept = display ? display : "";
+    ::unsetenv("DISPLAY");
+    const TempFolder folder("hole-host-window");
+    Outcome o = RunMain({"--window", "--frames", "5", "--fast", "--data", folder.path().string()});
+    if (display) ::setenv("DISPLAY", kept.c_str(), 1);
+    EXPECT_EQ(o.exit, 1);
+    EXPECT_EQ(o.err.rfind("hole: no display", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
 }
 
 TEST(HostTest, RewardBackendOptionPointsTheClientAtALocalBackend) {

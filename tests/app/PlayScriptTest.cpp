@@ -81,13 +81,19 @@ private:
 // scripts/play in a process group of its own, its output on a pipe.
 class Script {
 public:
-    Script(const FakeBuild& fake, const std::vector<std::string>& args) {
+    // The script sees no display and no CI unless `environment` ("NAME=value") gives them.
+    Script(const FakeBuild& fake, const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
         // Everything the child needs is made before the fork: it only execs.
         std::vector<std::string> argv{"bash", std::string(HOLE_SOURCE_DIR) + "/scripts/play", fake.build().string()};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env{"TMPDIR=" + fake.tmp().string()};
-        for (char** e = environ; *e; ++e)
-            if (std::string_view(*e).rfind("TMPDIR=", 0) != 0) env.emplace_back(*e);
+        env.insert(env.end(), environment.begin(), environment.end());
+        for (char** e = environ; *e; ++e) {
+            const std::string_view entry(*e);
+            bool ours = false;
+            for (std::string_view name : {"TMPDIR=", "DISPLAY=", "WAYLAND_DISPLAY=", "CI="}) ours |= entry.rfind(name, 0) == 0;
+            if (!ours) env.emplace_back(*e);
+        }
         std::vector<char*> rawArgs, rawEnv;
         for (std::string& a : argv) rawArgs.push_back(a.data());
         for (std::string& e : env) rawEnv.push_back(e.data());
@@ -154,20 +160,28 @@ private:
 TEST(PlayScriptTest, ASignalToTheScriptStopsTheGameThenItsServers) {
     struct Case {
         std::vector<std::string> args;
+        std::vector<std::string> environment;
         int signal;
         int exit;  // the stand-in game's status for that signal
         bool autoplay;
+        bool window;
     };
+    const std::string display = "DISPLAY=:42";
     const Case cases[] = {
-        {{}, SIGINT, 5, true},
+        {{}, {}, SIGINT, 5, true, false},
         // Options of its own do not leave the game in its menu with nobody to play.
-        {{"--data", "/somewhere", "--fast"}, SIGTERM, 6, true},
-        {{"--no-autoplay"}, SIGINT, 5, false},
+        {{"--data", "/somewhere", "--fast"}, {}, SIGTERM, 6, true, false},
+        {{"--no-autoplay"}, {}, SIGINT, 5, false, false},
+        // On a desktop a person plays in a window; the autopilot only when asked.
+        {{}, {display}, SIGINT, 5, false, true},
+        {{"--autoplay"}, {display}, SIGINT, 5, true, true},
+        {{"--headless"}, {display}, SIGTERM, 6, true, false},
+        {{}, {display, "CI=true"}, SIGINT, 5, true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.args));
+        SCOPED_TRACE(::testing::PrintToString(c.args) + " " + ::testing::PrintToString(c.environment));
         FakeBuild fake;
-        Script script(fake, c.args);
+        Script script(fake, c.args, c.environment);
         ASSERT_TRUE(script.ReadUntil("ready\n")) << script.output();
         script.Signal(c.signal);
         EXPECT_EQ(script.Finish(), c.exit) << script.output();
@@ -179,6 +193,7 @@ TEST(PlayScriptTest, ASignalToTheScriptStopsTheGameThenItsServers) {
         EXPECT_NE(args.find("--reward-backend\nhttp://127.0.0.1:4242\n"), std::string::npos) << args;
         EXPECT_NE(args.find("--ad-server\nhttp://127.0.0.1:4343/\n"), std::string::npos) << args;
         EXPECT_EQ(args.find("--autoplay\n") != std::string::npos, c.autoplay) << args;
+        EXPECT_EQ(args.find("--window\n") != std::string::npos, c.window) << args;
         for (const std::string& a : c.args) EXPECT_NE(args.find(a + "\n"), std::string::npos) << a;
         // No port file, no log in the temporary folder: the servers' logs stay in the build folder.
         EXPECT_TRUE(fs::is_empty(fake.tmp()));

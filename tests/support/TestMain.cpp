@@ -20,6 +20,11 @@ constexpr const char* kDataFolderVariable = "HOLE_TEST_DATA_FOLDER";
 
 }  // namespace
 
+// The leak checker of the sanitizer builds reads these: leaks of the desktop's own libraries
+// that SDL loads for a window (the session bus client keeps its connection data until the
+// process ends). Nothing of the game's is listed.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     engine::Debug::SetStderrLevel(engine::LogType::Warning);
