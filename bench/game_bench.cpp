@@ -19,6 +19,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Layers.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Screen.h"
 #include "engine/resources/Application.h"
 #include "engine/resources/SceneFile.h"
@@ -26,6 +27,8 @@
 #include "game/core/GameEvents.h"
 #include "game/core/GameManager.h"
 #include "game/play/GenericObjectGroup.h"
+#include "game/play/GenericObjectPlacer.h"
+#include "game/content/Level.h"
 #include "game/content/LevelDatabase.h"
 #include "game/play/PlayerCharacter.h"
 
@@ -65,22 +68,28 @@ double Percentile(std::vector<double> samples, double p) {
     return samples[index];
 }
 
-void BM_RoundFrame(benchmark::State& state) {
+// The game scene on a fresh in-memory store, at the start of a round of the given level.
+bool StartGameScene(benchmark::State& state, engine::Engine& engine, int levelIndex) {
     engine::Debug::SetStderrLevel(engine::LogType::Error);
     engine::Debug::SetEchoToStderr(false);
-    engine::Engine engine(engine::ClockMode::Manual);
     engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
     (void)engine::Layers::LoadFromFile(engine::Application::assetsFolder() / "project.json");
     engine::Random::InitState(7);
-    CirclingThumb thumb;
-    engine.SetInputSource(&thumb);
-    LevelDatabase::SetCurrentLevelIndex(static_cast<int>(state.range(0)));
+    LevelDatabase::SetCurrentLevelIndex(levelIndex);
     if (!engine::SceneFile::Load(engine::Application::assetsFolder() / "scenes" / "game.scene.json")) {
         state.SkipWithError("the game scene does not load");
-        return;
+        return false;
     }
     GameEvents::state = GameEvents::State::INIT;
     engine.Step(1.0f / 60.0f);
+    return true;
+}
+
+void BM_RoundFrame(benchmark::State& state) {
+    engine::Engine engine(engine::ClockMode::Manual);
+    CirclingThumb thumb;
+    engine.SetInputSource(&thumb);
+    if (!StartGameScene(state, engine, static_cast<int>(state.range(0)))) return;
     if (GameManager* manager = GameManager::instance(); manager && manager->timeUpgrade) manager->timeUpgrade->SetLevel(5);
     // Warm up: the first second of a round.
     for (int i = 0; i < 60; ++i) engine.Step(1.0f / 60.0f);
@@ -125,6 +134,41 @@ void BM_RoundFrame(benchmark::State& state) {
 }
 // Level index 4 is the largest level (152 objects); 0 the smallest (38), for comparison.
 BENCHMARK(BM_RoundFrame)->Arg(4)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// Laying out the largest level with its objects multiplied by 1, 4 and 16 (152, 608 and 2,432
+// copies): making the copies, placing them on the board and bringing them into the physics
+// world, as a round's start does. The copies of one layout are destroyed, outside the timing,
+// before the next.
+void BM_LevelLayout(benchmark::State& state) {
+    engine::Engine engine(engine::ClockMode::Manual);
+    if (!StartGameScene(state, engine, 4)) return;
+    Level* level = LevelDatabase::currentLevel();
+    GenericObjectPlacer* placer = level ? level->environmentObjectPlacer() : nullptr;
+    if (!placer) {
+        state.SkipWithError("the largest level has no placer");
+        return;
+    }
+    if (GameManager::currentObjectGroupInstance) GameManager::currentObjectGroupInstance->DeleteObjects();
+    const int multiplier = static_cast<int>(state.range(0));
+    const std::vector<Level::ObjectSpawn> original = level->objects;
+    for (Level::ObjectSpawn& entry : level->objects) entry.number *= multiplier;
+    int objects = 0;
+    for (auto _ : state) {
+        std::shared_ptr<GenericObjectGroup> group = level->CreateObjectGroup(placer->transform());
+        group->SetVisible(true);
+        placer->PlacePieces(*group, 4, level);
+        // The copies join the simulation where they were placed (at the next step in a round).
+        engine::Physics::SyncTransforms();
+        state.PauseTiming();
+        objects = group->totalNumObjects();
+        group->DeleteObjects();
+        state.ResumeTiming();
+    }
+    level->objects = original;
+    state.counters["objects"] = objects;
+    state.counters["widened"] = placer->widenedPlacements;
+}
+BENCHMARK(BM_LevelLayout)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Whole rounds of the largest level played by the autopilot as fast as the machine allows
 // (each frame 1/60 s of game time): rounds per second, and the frame cost over those rounds.

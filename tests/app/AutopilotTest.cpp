@@ -159,11 +159,11 @@ TEST(AutopilotTest, EachLevelsRoundKeepsItsHashFromAFixedSeed) {
     // changes these. The debug, release and sanitizer builds of one compiler give the same
     // values; the two compilers round some floating-point steps apart, so each has its own.
 #if defined(__clang__)
-    const std::vector<std::string> golden = {"1ecaff6818916084", "3d28f01d1b2309ee", "985ea2a2232193c9",
-                                             "4ec3b3356d3fbfc4"};
+    const std::vector<std::string> golden = {"1ecaff6818916084", "3d28f01d1b2309ee", "d962d944416ae699",
+                                             "36e6c0b397cae21d"};
 #else
-    const std::vector<std::string> golden = {"0975cadba296aa6d", "0b5eecb3777ae045", "5dd988ace92653df",
-                                             "3d15b3e434ae33a8"};
+    const std::vector<std::string> golden = {"0975cadba296aa6d", "0b5eecb3777ae045", "82ca4a874f8a5540",
+                                             "73c1c26c901998e7"};
 #endif
     const Played run = Play({"--rounds", "4", "--seed", "7", "--frames", "20000"});
     ASSERT_EQ(run.rounds.size(), golden.size()) << run.out;
