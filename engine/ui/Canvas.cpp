@@ -109,9 +109,25 @@ void Canvas::CollectHitTargets(const SceneObject* object) {
     for (std::size_t i = 0; i < object->componentCount(); ++i) {
         auto* g = dynamic_cast<Graphic*>(object->GetComponentAt(i));
         if (!g || !g->IsRaycastable()) continue;
-        hitTargets_.push_back(HitTarget{Ref<Graphic>(g), g->rectTransform(), Ref<TouchFilter>(filter)});
+        HitTarget target;
+        target.graphic = g;
+        target.rect = g->rectTransform();
+        target.filter = filter;
+        hitTargets_.push_back(target);
     }
     for (std::size_t i = 0; i < object->childCount(); ++i) CollectHitTargets(object->GetChild(i));
+}
+
+bool Canvas::HitTarget::ContainsScreenPoint(Vector2 point) const {
+    // RectTransform::ContainsScreenPoint's test, with its matrix and rect kept between frames.
+    if (const std::uint64_t v = rect->worldVersion(); v != poseVersion) {
+        poseVersion = v;
+        worldToLocal = rect->worldToLocalMatrix();
+        localRect = rect->rect();
+    }
+    Vector3 local = worldToLocal.MultiplyPoint3x4({point.x, point.y, 0.0f});
+    return local.x >= localRect.xMin() && local.x <= localRect.xMax() && local.y >= localRect.yMin() &&
+           local.y <= localRect.yMax();
 }
 
 const std::vector<Canvas::HitTarget>& Canvas::hitTargets() {

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
 #include "engine/scene/Component.h"
 
@@ -72,6 +74,12 @@ public:
         RectTransform* rect = nullptr;
         // The first touch filter on the graphic's object, whether enabled or not.
         Ref<TouchFilter> filter;
+        // The rect and the screen-to-local matrix as of the transform's world version: a
+        // rect transform's every change, and its parents', gives it a new one.
+        mutable std::uint64_t poseVersion = 0;
+        mutable Matrix4x4 worldToLocal;
+        mutable Rect localRect;
+        bool ContainsScreenPoint(Vector2 point) const;
     };
     // The graphics of this canvas's own tree (without nested canvases that sort on their own)
     // that can take hits, in drawing order: the last one is on top.

@@ -52,7 +52,7 @@ void RaycastInto(Vector2 screenPoint, RaycastScratch& s) {
         const std::vector<Canvas::HitTarget>& targets = c->hitTargets();
         for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
             Graphic* g = it->graphic.Get();
-            if (!g || !it->rect->ContainsScreenPoint(screenPoint)) continue;
+            if (!g || !it->ContainsScreenPoint(screenPoint)) continue;
             const TouchFilter* filter = it->filter.Get();
             if (filter && filter->enabled() && !filter->IsRaycastLocationValid(screenPoint)) continue;
             s.all.push_back(RaycastResult{g, c, c->sortingOrder});
