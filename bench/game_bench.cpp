@@ -9,10 +9,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/GameStatus.h"
+#include "app/SnapshotWriter.h"
 #include "bench/AllocationCounter.h"
 #include "engine/input/Input.h"
 #include "engine/log/Debug.h"
@@ -21,6 +26,8 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Texture2D.h"
+#include "engine/resources/Files.h"
 #include "engine/resources/Application.h"
 #include "engine/resources/SceneFile.h"
 #include "engine/storage/PreferenceStore.h"
@@ -172,6 +179,45 @@ void BM_InterfaceHitTestPointerHeld(benchmark::State& state) {
     state.counters["graphics_hit"] = static_cast<double>(hits);
 }
 BENCHMARK(BM_InterfaceHitTestPointerHeld)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A snapshot (--snapshots) of the game scene on the largest level: Arg(1) is what the frame thread
+// pays (drawing the camera's view and copying its pixels; the writer's worker encodes and
+// writes them meanwhile), Arg(0) the encoding and writing that moved to the worker, done here
+// on the frame thread for comparison. The files go to a temporary folder.
+void BM_Snapshot(benchmark::State& state) {
+    engine::Engine engine(engine::ClockMode::Manual);
+    CirclingThumb thumb;
+    if (!HoldTheThumb(state, engine, thumb)) return;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "hole-bench-snapshots";
+    std::filesystem::create_directories(folder);
+    const bool frameThread = state.range(0) == 1;
+    std::optional<hole::SnapshotPicture> picture = hole::TakeSnapshot();
+    if (!picture) {
+        state.SkipWithError("no snapshot");
+        return;
+    }
+    {
+        hole::SnapshotWriter writer;
+        int n = 0;
+        for (auto _ : state) {
+            const std::filesystem::path file = folder / ("shot-" + std::to_string(n++ % 8) + ".png");
+            if (frameThread) {
+                if (auto taken = hole::TakeSnapshot()) writer.Write(file, std::move(*taken));
+                // The worker keeps up at one snapshot a second in a game; here it is waited for
+                // outside the timing, so that the frame thread's part is measured alone.
+                state.PauseTiming();
+                writer.Flush();
+                state.ResumeTiming();
+            } else {
+                auto png = engine::Texture2D::EncodePNG(picture->width, picture->height, picture->pixels);
+                if (!png || !engine::Files::WriteBytes(file, png.value())) state.SkipWithError("not written");
+            }
+        }
+    }
+    engine.SetInputSource(nullptr);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_Snapshot)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // Laying out the largest level with its objects multiplied by 1, 4 and 16 (152, 608 and 2,432
 // copies): making the copies, placing them on the board and bringing them into the physics
