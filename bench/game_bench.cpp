@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,9 +23,11 @@
 #include "engine/input/Input.h"
 #include "engine/log/Debug.h"
 #include "engine/loop/Engine.h"
+#include "engine/loop/Time.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture2D.h"
 #include "engine/resources/Files.h"
@@ -144,6 +147,55 @@ void BM_RoundFrame(benchmark::State& state) {
 // Level index 4 is the largest level (152 objects); 0 the smallest (38), for comparison.
 BENCHMARK(BM_RoundFrame)->Arg(4)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
+// A bare Bullet world of the bodies and colliders of the engine's world as they stand: the same
+// shapes (shared), poses, velocities, masses, gravity and activation states, with Bullet's own
+// default pair handling (no layers, no floor opening). It steps what Bullet alone would step.
+class BareBulletCopy {
+public:
+    explicit BareBulletCopy(const btDiscreteDynamicsWorld& from)
+        : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+        world_.setGravity(from.getGravity());
+        const btCollisionObjectArray& objects = from.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            const btCollisionObject* object = objects[i];
+            if (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) continue;  // triggers
+            btCollisionShape* shape = const_cast<btCollisionShape*>(object->getCollisionShape());
+            const btRigidBody* rigid = btRigidBody::upcast(object);
+            const btScalar mass = rigid && rigid->getInvMass() > 0 ? 1 / rigid->getInvMass() : 0;
+            btVector3 inertia(0, 0, 0);
+            if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+            auto body = std::make_unique<btRigidBody>(mass, nullptr, shape, inertia);
+            body->setWorldTransform(object->getWorldTransform());
+            if (rigid && mass > 0) {
+                body->setLinearVelocity(rigid->getLinearVelocity());
+                body->setAngularVelocity(rigid->getAngularVelocity());
+                body->setSleepingThresholds(rigid->getLinearSleepingThreshold(), rigid->getAngularSleepingThreshold());
+            }
+            world_.addRigidBody(body.get());
+            if (mass > 0) body->setGravity(rigid->getGravity());
+            body->forceActivationState(object->getActivationState());
+            bodies_.push_back(std::move(body));
+        }
+    }
+    ~BareBulletCopy() {
+        for (auto& body : bodies_) world_.removeRigidBody(body.get());
+    }
+    void Step(btScalar dt) { world_.stepSimulation(dt, 0, dt); }
+    int awake() const {
+        int n = 0;
+        for (const auto& body : bodies_) n += body->getInvMass() > 0 && body->isActive() ? 1 : 0;
+        return n;
+    }
+
+private:
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_;
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_;
+    std::vector<std::unique_ptr<btRigidBody>> bodies_;
+};
+
 // The game scene on the largest level after a second with the thumb held down where the
 // joystick takes it (on a fresh store the first-start guide stays over the menu, so the round
 // may not have begun: `playing` says which).
@@ -218,6 +270,77 @@ void BM_Snapshot(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_Snapshot)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// A round frame on the largest level with its objects multiplied by 1, 4 and 16 (152, 608 and
+// 2,432), beside a bare Bullet world of the same bodies copied one second after the layout and
+// stepped as many fixed steps as the frames took, in the same run: the mean frame, Bullet's
+// part for the same time, their ratio, and the awake bodies one second after the layout in
+// each world (the engine's, then the bare copy's after the same frames).
+void BM_RoundFrameBesideBareBullet(benchmark::State& state) {
+    engine::Engine engine(engine::ClockMode::Manual);
+    CirclingThumb thumb;
+    engine.SetInputSource(&thumb);
+    if (!StartGameScene(state, engine, 4)) return;
+    Level* level = LevelDatabase::currentLevel();
+    if (!level) {
+        state.SkipWithError("no level");
+        return;
+    }
+    const std::vector<Level::ObjectSpawn> original = level->objects;
+    for (Level::ObjectSpawn& entry : level->objects) entry.number *= static_cast<int>(state.range(0));
+    // Laid out anew with the multiplied objects, then the round begins (its pieces are
+    // kinematic until then) and runs for a second.
+    GameEvents::state = GameEvents::State::PLAYING;
+    GameEvents::EnterReset(true);
+    for (int i = 0; i < 3; ++i) engine.Step(1.0f / 60.0f);
+    GameEvents::EnterGameplay();
+    if (GameEvents::state != GameEvents::State::PLAYING) {
+        state.SkipWithError("the round does not begin");
+        level->objects = original;
+        return;
+    }
+    for (int i = 0; i < 60; ++i) engine.Step(1.0f / 60.0f);
+    std::vector<engine::PhysicsBody*> awake;
+    engine::Physics::World().AwakeDynamicBodies(awake);
+    const btDiscreteDynamicsWorld* world = engine::Physics::World().bulletWorld();
+    if (!world) {
+        state.SkipWithError("no physics world");
+        return;
+    }
+    BareBulletCopy bare(*world);
+    const float dt = engine::Time::fixedDeltaTime();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, bullet{};
+    long frames = 0, steps = 0;
+    double stepsOwed = 0;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        engine.Step(1.0f / 60.0f);
+        const auto b = Clock::now();
+        ours += b - a;
+        ++frames;
+        // Bullet's part: the fixed steps these frames' time holds.
+        stepsOwed += (1.0f / 60.0f) / dt;
+        state.PauseTiming();
+        const auto c = Clock::now();
+        for (; stepsOwed >= 1.0; stepsOwed -= 1.0, ++steps) bare.Step(dt);
+        bullet += Clock::now() - c;
+        state.ResumeTiming();
+    }
+    level->objects = original;
+    engine.SetInputSource(nullptr);
+    const double oursUs = std::chrono::duration<double, std::micro>(ours).count() / static_cast<double>(frames);
+    const double bulletUs = std::chrono::duration<double, std::micro>(bullet).count() / static_cast<double>(frames);
+    state.counters["frame_us"] = oursUs;
+    state.counters["bare_bullet_us"] = bulletUs;
+    state.counters["ratio"] = bulletUs > 0 ? oursUs / bulletUs : 0.0;
+    state.counters["awake_after_1s"] = static_cast<double>(awake.size());
+    state.counters["bare_awake_at_end"] = bare.awake();
+    state.counters["objects"] = GameManager::currentObjectGroupInstance
+                                    ? GameManager::currentObjectGroupInstance->totalNumObjects()
+                                    : 0;
+}
+BENCHMARK(BM_RoundFrameBesideBareBullet)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // Laying out the largest level with its objects multiplied by 1, 4 and 16 (152, 608 and 2,432
 // copies): making the copies, placing them on the board and bringing them into the physics
