@@ -130,7 +130,7 @@ void Autopilot::Snapshot(const char* moment) {
     if (settings_.snapshots.empty()) return;
     char name[64];
     std::snprintf(name, sizeof name, "round-%03d-%s.png", roundsFinished_ + 1, moment);
-    WriteSnapshot(settings_.snapshots / name);
+    if (auto picture = TakeSnapshot()) snapshotWriter_.Write(settings_.snapshots / name, std::move(*picture));
 }
 
 bool Autopilot::TapWhenUp(engine::UIButton* button) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SnapshotWriter.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/input/ScriptedInputSource.h"
@@ -169,6 +170,8 @@ private:
     engine::Subscription complete_, reset_, gameplay_;
     int playSeconds_ = 0;
     int settingsStep_ = 0;  // the settings visit's next step; -1 once done
+    // Encodes and writes the snapshots away from the frame thread; its end waits for the last.
+    SnapshotWriter snapshotWriter_;
 };
 
 }  // namespace hole

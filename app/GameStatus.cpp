@@ -174,11 +174,11 @@ std::string RoundHash() {
     return text;
 }
 
-bool WriteSnapshot(const std::filesystem::path& file, int width, int height) {
+std::optional<SnapshotPicture> TakeSnapshot(int width, int height) {
     engine::Camera* camera = CameraUtility::mainCamera();
     if (!camera) {
         engine::Debug::LogError("hole: no main camera to take a snapshot with");
-        return false;
+        return std::nullopt;
     }
     auto target = std::make_shared<engine::RenderTexture>(width, height, 24);
     // The camera's view with the interface over it, as the window shows the frame.
@@ -188,12 +188,9 @@ bool WriteSnapshot(const std::filesystem::path& file, int width, int height) {
     engine::Texture2D picture(width, height, engine::TextureFormat::RGBA32, false);
     picture.ReadPixels(engine::Rect(0, 0, static_cast<float>(width), static_cast<float>(height)), 0, 0, false);
     engine::RenderTexture::SetActive(previousActive);
-    const std::vector<std::uint8_t> png = picture.EncodeToPNG();
-    if (auto written = engine::Files::WriteBytes(file, png); !written) {
-        engine::Debug::LogError("hole: snapshot " + file.string() + " not written: " + written.error());
-        return false;
-    }
-    return true;
+    // The copy is all the frame thread pays for beyond the drawing: the encoding and the file
+    // are the writer's.
+    return SnapshotPicture{width, height, picture.GetPixels32()};
 }
 
 }  // namespace hole

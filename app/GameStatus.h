@@ -32,13 +32,15 @@ std::string RoundHash();
 
 }  // namespace hole
 
-#include <filesystem>
+#include <optional>
+
+#include "app/SnapshotWriter.h"
 
 namespace hole {
 
-// Writes the main camera's view with the interface over it (engine::ScreenRenderer, as the
-// window shows it) as a PNG file of width x height pixels; false, with the error logged, when there is no camera or the file
-// cannot be written.
-bool WriteSnapshot(const std::filesystem::path& file, int width = 360, int height = 640);
+// The main camera's view with the interface over it (engine::ScreenRenderer, as the window
+// shows the frame) as width x height pixels, for a SnapshotWriter to encode and write; none,
+// with the error logged, when there is no camera.
+std::optional<SnapshotPicture> TakeSnapshot(int width = 360, int height = 640);
 
 }  // namespace hole

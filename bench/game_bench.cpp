@@ -10,27 +10,41 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/GameStatus.h"
+#include "app/SnapshotWriter.h"
 #include "bench/AllocationCounter.h"
 #include "engine/input/Input.h"
 #include "engine/log/Debug.h"
 #include "engine/loop/Engine.h"
+#include "engine/loop/Time.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Layers.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Texture2D.h"
+#include "engine/resources/Files.h"
 #include "engine/resources/Application.h"
 #include "engine/resources/SceneFile.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/ScreenRenderer.h"
+#include "engine/ui/UI.h"
 #include "framework/scene/CameraUtility.h"
 #include "game/core/GameEvents.h"
 #include "game/core/GameManager.h"
 #include "game/play/GenericObjectGroup.h"
+#include "game/play/GenericObjectPlacer.h"
+#include "game/content/Level.h"
 #include "game/content/LevelDatabase.h"
 #include "game/play/PlayerCharacter.h"
 
@@ -70,32 +84,31 @@ double Percentile(std::vector<double> samples, double p) {
     return samples[index];
 }
 
-// The game scene loaded with the round of level `level` under way (its first second played),
-// the thumb on the joystick; false (the benchmark skipped) when the scene does not load.
-bool StartRound(benchmark::State& state, engine::Engine& engine, CirclingThumb& thumb, int level) {
+// The game scene on a fresh in-memory store, at the start of a round of the given level.
+bool StartGameScene(benchmark::State& state, engine::Engine& engine, int levelIndex) {
     engine::Debug::SetStderrLevel(engine::LogType::Error);
     engine::Debug::SetEchoToStderr(false);
     engine::PreferenceStore::SetCurrent(engine::PreferenceStore::OpenInMemory());
     (void)engine::Layers::LoadFromFile(engine::Application::assetsFolder() / "project.json");
     engine::Random::InitState(7);
-    engine.SetInputSource(&thumb);
-    LevelDatabase::SetCurrentLevelIndex(level);
+    LevelDatabase::SetCurrentLevelIndex(levelIndex);
     if (!engine::SceneFile::Load(engine::Application::assetsFolder() / "scenes" / "game.scene.json")) {
         state.SkipWithError("the game scene does not load");
         return false;
     }
     GameEvents::state = GameEvents::State::INIT;
     engine.Step(1.0f / 60.0f);
-    if (GameManager* manager = GameManager::instance(); manager && manager->timeUpgrade) manager->timeUpgrade->SetLevel(5);
-    // Warm up: the first second of a round.
-    for (int i = 0; i < 60; ++i) engine.Step(1.0f / 60.0f);
     return true;
 }
 
 void BM_RoundFrame(benchmark::State& state) {
     engine::Engine engine(engine::ClockMode::Manual);
     CirclingThumb thumb;
-    if (!StartRound(state, engine, thumb, static_cast<int>(state.range(0)))) return;
+    engine.SetInputSource(&thumb);
+    if (!StartGameScene(state, engine, static_cast<int>(state.range(0)))) return;
+    if (GameManager* manager = GameManager::instance(); manager && manager->timeUpgrade) manager->timeUpgrade->SetLevel(5);
+    // Warm up: the first second of a round.
+    for (int i = 0; i < 60; ++i) engine.Step(1.0f / 60.0f);
 
     std::vector<double> micros;
     micros.reserve(1 << 20);
@@ -138,6 +151,236 @@ void BM_RoundFrame(benchmark::State& state) {
 // Level index 4 is the largest level (152 objects); 0 the smallest (38), for comparison.
 BENCHMARK(BM_RoundFrame)->Arg(4)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
+// A bare Bullet world of the bodies and colliders of the engine's world as they stand: the same
+// shapes (shared), poses, velocities, masses, gravity and activation states, with Bullet's own
+// default pair handling (no layers, no floor opening). It steps what Bullet alone would step.
+class BareBulletCopy {
+public:
+    explicit BareBulletCopy(const btDiscreteDynamicsWorld& from)
+        : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+        world_.setGravity(from.getGravity());
+        const btCollisionObjectArray& objects = from.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            const btCollisionObject* object = objects[i];
+            if (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) continue;  // triggers
+            btCollisionShape* shape = const_cast<btCollisionShape*>(object->getCollisionShape());
+            const btRigidBody* rigid = btRigidBody::upcast(object);
+            const btScalar mass = rigid && rigid->getInvMass() > 0 ? 1 / rigid->getInvMass() : 0;
+            btVector3 inertia(0, 0, 0);
+            if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+            auto body = std::make_unique<btRigidBody>(mass, nullptr, shape, inertia);
+            body->setWorldTransform(object->getWorldTransform());
+            if (rigid && mass > 0) {
+                body->setLinearVelocity(rigid->getLinearVelocity());
+                body->setAngularVelocity(rigid->getAngularVelocity());
+                body->setSleepingThresholds(rigid->getLinearSleepingThreshold(), rigid->getAngularSleepingThreshold());
+            }
+            world_.addRigidBody(body.get());
+            if (mass > 0) body->setGravity(rigid->getGravity());
+            body->forceActivationState(object->getActivationState());
+            bodies_.push_back(std::move(body));
+        }
+    }
+    ~BareBulletCopy() {
+        for (auto& body : bodies_) world_.removeRigidBody(body.get());
+    }
+    void Step(btScalar dt) { world_.stepSimulation(dt, 0, dt); }
+    int awake() const {
+        int n = 0;
+        for (const auto& body : bodies_) n += body->getInvMass() > 0 && body->isActive() ? 1 : 0;
+        return n;
+    }
+
+private:
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_;
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_;
+    std::vector<std::unique_ptr<btRigidBody>> bodies_;
+};
+
+// The game scene on the largest level after a second with the thumb held down where the
+// joystick takes it (on a fresh store the first-start guide stays over the menu, so the round
+// may not have begun: `playing` says which).
+bool HoldTheThumb(benchmark::State& state, engine::Engine& engine, CirclingThumb& thumb) {
+    engine.SetInputSource(&thumb);
+    if (!StartGameScene(state, engine, 4)) return false;
+    for (int i = 0; i < 60; ++i) engine.Step(1.0f / 60.0f);
+    state.counters["playing"] = GameEvents::state == GameEvents::State::PLAYING ? 1 : 0;
+    return true;
+}
+
+// The interface's hit test as the event system makes it in every frame the thumb is held:
+// the game scene's canvases, the thumb on the joystick's area. Per hit test: the time, the heap
+// allocations (target 0) and the graphics hit. Arg(1), for comparison, has the interface
+// change before every hit test, so that each one walks the canvases' trees again, as every
+// hit test did before the canvases kept their lists.
+void BM_InterfaceHitTestPointerHeld(benchmark::State& state) {
+    engine::Engine engine(engine::ClockMode::Manual);
+    CirclingThumb thumb;
+    if (!HoldTheThumb(state, engine, thumb)) return;
+    const engine::Vector2 point = thumb.centre;
+    std::size_t hits = engine::UI::RaycastAll(point).size();
+    (void)engine::UI::Raycast(point);  // warm
+    const std::uint64_t before = bench::HeapAllocations();
+    const bool rebuild = state.range(0) == 1;
+    for (auto _ : state) {
+        if (rebuild) engine::Canvas::InterfaceChanged();
+        benchmark::DoNotOptimize(engine::UI::Raycast(point));
+    }
+    const std::uint64_t made = bench::HeapAllocations() - before;
+    engine.SetInputSource(nullptr);
+    state.counters["allocs_per_hit_test"] = static_cast<double>(made) / static_cast<double>(state.iterations());
+    state.counters["graphics_hit"] = static_cast<double>(hits);
+}
+BENCHMARK(BM_InterfaceHitTestPointerHeld)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A snapshot (--snapshots) of the game scene on the largest level: Arg(1) is what the frame thread
+// pays (drawing the camera's view and copying its pixels; the writer's worker encodes and
+// writes them meanwhile), Arg(0) the encoding and writing that moved to the worker, done here
+// on the frame thread for comparison. The files go to a temporary folder.
+void BM_Snapshot(benchmark::State& state) {
+    engine::Engine engine(engine::ClockMode::Manual);
+    CirclingThumb thumb;
+    if (!HoldTheThumb(state, engine, thumb)) return;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "hole-bench-snapshots";
+    std::filesystem::create_directories(folder);
+    const bool frameThread = state.range(0) == 1;
+    std::optional<hole::SnapshotPicture> picture = hole::TakeSnapshot();
+    if (!picture) {
+        state.SkipWithError("no snapshot");
+        return;
+    }
+    {
+        hole::SnapshotWriter writer;
+        int n = 0;
+        for (auto _ : state) {
+            const std::filesystem::path file = folder / ("shot-" + std::to_string(n++ % 8) + ".png");
+            if (frameThread) {
+                if (auto taken = hole::TakeSnapshot()) writer.Write(file, std::move(*taken));
+                // The worker keeps up at one snapshot a second in a game; here it is waited for
+                // outside the timing, so that the frame thread's part is measured alone.
+                state.PauseTiming();
+                writer.Flush();
+                state.ResumeTiming();
+            } else {
+                auto png = engine::Texture2D::EncodePNG(picture->width, picture->height, picture->pixels);
+                if (!png || !engine::Files::WriteBytes(file, png.value())) state.SkipWithError("not written");
+            }
+        }
+    }
+    engine.SetInputSource(nullptr);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_Snapshot)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// A round frame on the largest level with its objects multiplied by 1, 4 and 16 (152, 608 and
+// 2,432), beside a bare Bullet world of the same bodies copied one second after the layout and
+// stepped as many fixed steps as the frames took, in the same run: the mean frame, Bullet's
+// part for the same time, their ratio, and the awake bodies one second after the layout in
+// each world (the engine's, then the bare copy's after the same frames).
+void BM_RoundFrameBesideBareBullet(benchmark::State& state) {
+    engine::Engine engine(engine::ClockMode::Manual);
+    CirclingThumb thumb;
+    engine.SetInputSource(&thumb);
+    if (!StartGameScene(state, engine, 4)) return;
+    Level* level = LevelDatabase::currentLevel();
+    if (!level) {
+        state.SkipWithError("no level");
+        return;
+    }
+    const std::vector<Level::ObjectSpawn> original = level->objects;
+    for (Level::ObjectSpawn& entry : level->objects) entry.number *= static_cast<int>(state.range(0));
+    // Laid out anew with the multiplied objects, then the round begins (its pieces are
+    // kinematic until then) and runs for a second.
+    GameEvents::state = GameEvents::State::PLAYING;
+    GameEvents::EnterReset(true);
+    for (int i = 0; i < 3; ++i) engine.Step(1.0f / 60.0f);
+    GameEvents::EnterGameplay();
+    if (GameEvents::state != GameEvents::State::PLAYING) {
+        state.SkipWithError("the round does not begin");
+        level->objects = original;
+        return;
+    }
+    for (int i = 0; i < 60; ++i) engine.Step(1.0f / 60.0f);
+    std::vector<engine::PhysicsBody*> awake;
+    engine::Physics::World().AwakeDynamicBodies(awake);
+    const btDiscreteDynamicsWorld* world = engine::Physics::World().bulletWorld();
+    if (!world) {
+        state.SkipWithError("no physics world");
+        return;
+    }
+    BareBulletCopy bare(*world);
+    const float dt = engine::Time::fixedDeltaTime();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, bullet{};
+    long frames = 0, steps = 0;
+    double stepsOwed = 0;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        engine.Step(1.0f / 60.0f);
+        const auto b = Clock::now();
+        ours += b - a;
+        ++frames;
+        // Bullet's part: the fixed steps these frames' time holds.
+        stepsOwed += (1.0f / 60.0f) / dt;
+        state.PauseTiming();
+        const auto c = Clock::now();
+        for (; stepsOwed >= 1.0; stepsOwed -= 1.0, ++steps) bare.Step(dt);
+        bullet += Clock::now() - c;
+        state.ResumeTiming();
+    }
+    level->objects = original;
+    engine.SetInputSource(nullptr);
+    const double oursUs = std::chrono::duration<double, std::micro>(ours).count() / static_cast<double>(frames);
+    const double bulletUs = std::chrono::duration<double, std::micro>(bullet).count() / static_cast<double>(frames);
+    state.counters["frame_us"] = oursUs;
+    state.counters["bare_bullet_us"] = bulletUs;
+    state.counters["ratio"] = bulletUs > 0 ? oursUs / bulletUs : 0.0;
+    state.counters["awake_after_1s"] = static_cast<double>(awake.size());
+    state.counters["bare_awake_at_end"] = bare.awake();
+    state.counters["objects"] = GameManager::currentObjectGroupInstance
+                                    ? GameManager::currentObjectGroupInstance->totalNumObjects()
+                                    : 0;
+}
+BENCHMARK(BM_RoundFrameBesideBareBullet)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// Laying out the largest level with its objects multiplied by 1, 4 and 16 (152, 608 and 2,432
+// copies): making the copies, placing them on the board and bringing them into the physics
+// world, as a round's start does. The copies of one layout are destroyed, outside the timing,
+// before the next.
+void BM_LevelLayout(benchmark::State& state) {
+    engine::Engine engine(engine::ClockMode::Manual);
+    if (!StartGameScene(state, engine, 4)) return;
+    Level* level = LevelDatabase::currentLevel();
+    GenericObjectPlacer* placer = level ? level->environmentObjectPlacer() : nullptr;
+    if (!placer) {
+        state.SkipWithError("the largest level has no placer");
+        return;
+    }
+    if (GameManager::currentObjectGroupInstance) GameManager::currentObjectGroupInstance->DeleteObjects();
+    const int multiplier = static_cast<int>(state.range(0));
+    const std::vector<Level::ObjectSpawn> original = level->objects;
+    for (Level::ObjectSpawn& entry : level->objects) entry.number *= multiplier;
+    int objects = 0;
+    for (auto _ : state) {
+        std::shared_ptr<GenericObjectGroup> group = level->CreateObjectGroup(placer->transform());
+        group->SetVisible(true);
+        placer->PlacePieces(*group, 4, level);
+        // The copies join the simulation where they were placed (at the next step in a round).
+        engine::Physics::SyncTransforms();
+        state.PauseTiming();
+        objects = group->totalNumObjects();
+        group->DeleteObjects();
+        state.ResumeTiming();
+    }
+    level->objects = original;
+    state.counters["objects"] = objects;
+    state.counters["widened"] = placer->widenedPlacements;
+}
+BENCHMARK(BM_LevelLayout)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Drawing one frame of a round on the largest level as the window shows it at 540 x 960: the
 // camera's view (the software rasteriser) and the interface with the HUD over it, through the
 // renderer the snapshots and the window share. Only the drawing is timed; the game steps
@@ -147,7 +390,10 @@ void BM_DrawFrame(benchmark::State& state) {
     engine::Engine engine(engine::ClockMode::Manual);
     CirclingThumb thumb;
     thumb.centre = {270.0f, 384.0f};
-    if (!StartRound(state, engine, thumb, 4)) return;
+    engine.SetInputSource(&thumb);
+    if (!StartGameScene(state, engine, 4)) return;
+    if (GameManager* manager = GameManager::instance(); manager && manager->timeUpgrade) manager->timeUpgrade->SetLevel(5);
+    for (int i = 0; i < 60; ++i) engine.Step(1.0f / 60.0f);
     auto target = std::make_shared<engine::RenderTexture>(540, 960, 24);
     engine::ScreenRenderer renderer;
     std::vector<double> micros;

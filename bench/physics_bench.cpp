@@ -5,7 +5,9 @@
 //   loaded machine (BM_LevelStepBesideBareBullet);
 // - the magnet's 32-hit sphere overlap (BM_MagnetOverlap32) beside Bullet's own contact test of
 //   a sphere in a bare world of the same bodies (BM_MagnetOverlap32BareBullet);
-// - a board of resting and sliding bodies under a hole that circles it (BM_PhysicsStep).
+// - a board of resting and sliding bodies under a hole that circles it (BM_PhysicsStep);
+// - boards of 100, 500 and 2,000 bodies at rest, and of 2,000 awake ones, beside a bare Bullet
+//   world of the same bodies whose statics sleep from the start (BM_BoardBesideBareBullet).
 // Heap allocations are counted by the program's own operator new (bench/AllocationCounter.h).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -52,12 +54,7 @@ struct Level {
     float openingRadius = 1.5f;
 
     Level() {
-        for (int side = 0; side < 4; ++side) {
-            const float a = side < 2 ? 1.0f : 0.0f;
-            const float sign = side % 2 == 0 ? 1.0f : -1.0f;
-            walls.push_back({btVector3(a * sign * 30, 1, (1 - a) * sign * 30),
-                             btVector3(a + (1 - a) * 60, 2, (1 - a) + a * 60)});
-        }
+        AddWalls();
         // 300 resting pieces in a block of 20 x 15, apart from one another.
         for (int i = 0; i < 300; ++i) {
             const float x = -16.0f + 1.0f * static_cast<float>(i % 20);
@@ -67,6 +64,26 @@ struct Level {
         // 20 moving pieces in a lane of their own, pushed to and fro.
         for (int i = 0; i < 20; ++i) {
             moving.push_back({btVector3(-16.0f + 1.5f * static_cast<float>(i), 0.25f, 8.0f), btVector3(0.5f, 0.5f, 0.5f)});
+        }
+    }
+
+    // A board of `count` pieces a metre apart in rows of 40, clear of the opening: all of them
+    // resting, or all of them moving (kicked to and fro).
+    Level(int count, bool allMoving) {
+        AddWalls();
+        for (int cell = 0; static_cast<int>(resting.size() + moving.size()) < count; ++cell) {
+            const btVector3 at(-20.0f + static_cast<float>(cell % 40), 0.25f, -25.0f + static_cast<float>(cell / 40));
+            if ((at - opening).length() < openingRadius + 2.0f) continue;
+            (allMoving ? moving : resting).push_back({at, btVector3(0.5f, 0.5f, 0.5f)});
+        }
+    }
+
+    void AddWalls() {
+        for (int side = 0; side < 4; ++side) {
+            const float a = side < 2 ? 1.0f : 0.0f;
+            const float sign = side % 2 == 0 ? 1.0f : -1.0f;
+            walls.push_back({btVector3(a * sign * 30, 1, (1 - a) * sign * 30),
+                             btVector3(a + (1 - a) * 60, 2, (1 - a) + a * 60)});
         }
     }
 
@@ -126,8 +143,10 @@ struct EngineLevel {
 // ---- The same level as a bare Bullet world ----
 
 struct BareLevel {
-    explicit BareLevel(const Level& level)
-        : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+    // `sleepingStatics` puts the floor and walls to sleep from the start, as the engine's world
+    // does with its static colliders, so that resting bodies are not tested against them.
+    explicit BareLevel(const Level& level, bool sleepingStatics = false)
+        : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config), sleepStatics(sleepingStatics) {
         world.setGravity(btVector3(0, -9.81f, 0));
         // As the engine's world does: only what moves has its bounds refreshed.
         world.setForceUpdateAllAabbs(false);
@@ -145,6 +164,7 @@ struct BareLevel {
         info.m_startWorldTransform.setOrigin(spec.position);
         bodies.push_back(std::make_unique<btRigidBody>(info));
         world.addRigidBody(bodies.back().get());
+        if (sleepStatics) bodies.back()->forceActivationState(ISLAND_SLEEPING);
         return bodies.back().get();
     }
     btRigidBody* AddBody(const BoxSpec& spec) {
@@ -188,6 +208,7 @@ struct BareLevel {
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<btRigidBody*> moving;
     int frame = 0;
+    bool sleepStatics = false;
 };
 
 // Settles the level (resting pieces fall asleep after Bullet's two seconds at rest), then warms
@@ -224,14 +245,10 @@ void BM_LevelStepBareBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelStepBareBullet)->Unit(benchmark::kMicrosecond);
 
-// Both worlds stepped in turn, each step timed on its own, so that the load of the machine
-// weighs on both alike: the medians of the steps and their ratio.
-void BM_LevelStepBesideBareBullet(benchmark::State& state) {
+// Settles both worlds, then steps them in turn, each step timed on its own: the medians of
+// both worlds' step times and their ratio.
+void StepBothInTurn(benchmark::State& state, EngineLevel& ours, BareLevel& bare) {
     using Clock = std::chrono::steady_clock;
-    Engine engine(ClockMode::Manual);
-    const Level level;
-    EngineLevel ours(level);
-    BareLevel bare(level);
     for (int i = 0; i < kSettleSteps; ++i) {
         ours.Step();
         bare.Step();
@@ -259,7 +276,37 @@ void BM_LevelStepBesideBareBullet(benchmark::State& state) {
     state.counters["bare_us"] = bareMedian;
     state.counters["ratio"] = oursMedian / bareMedian;
 }
+
+// Both worlds stepped in turn, each step timed on its own, so that the load of the machine
+// weighs on both alike: the medians of the steps and their ratio.
+void BM_LevelStepBesideBareBullet(benchmark::State& state) {
+    Engine engine(ClockMode::Manual);
+    const Level level;
+    EngineLevel ours(level);
+    BareLevel bare(level);
+    StepBothInTurn(state, ours, bare);
+}
 BENCHMARK(BM_LevelStepBesideBareBullet)->Iterations(20000)->Unit(benchmark::kMillisecond);
+
+// A board of N pieces through the engine's components and as a bare Bullet world with sleeping
+// statics, settled, then both stepped in turn with each step timed: at rest (Arg 0; 100, 500
+// and 2,000 pieces, all asleep once settled) and awake (Arg 1; 2,000 pieces kicked to and fro).
+void BM_BoardBesideBareBullet(benchmark::State& state) {
+    Engine engine(ClockMode::Manual);
+    const Level level(static_cast<int>(state.range(0)), state.range(1) == 1);
+    EngineLevel ours(level);
+    BareLevel bare(level, /*sleepingStatics=*/true);
+    StepBothInTurn(state, ours, bare);
+    state.counters["awake"] = ours.Awake();
+    state.counters["bare_awake"] = bare.Awake();
+}
+BENCHMARK(BM_BoardBesideBareBullet)
+    ->Args({100, 0})
+    ->Args({500, 0})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Iterations(2000)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- The magnet's overlap ----
 

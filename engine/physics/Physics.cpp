@@ -40,6 +40,7 @@ struct Registry {
     std::vector<Report> contacts;
     std::vector<Report> leaves;
     bool delivering = false;
+    int queryBatches = 0;  // open Physics::QueryBatch scopes
     // During a push: the live bodies by their object (then by creation order), so that each
     // collider finds its body without a search through every component of its ancestors. Made
     // again only when the set of live bodies changed (Physics::BodyVersion).
@@ -235,10 +236,23 @@ bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) { return Layers::G
 
 // ---- Queries ----
 
+namespace {
+
+// Queries push the scene first, except inside a batch.
+void SyncForQuery() {
+    if (State().queryBatches == 0) Physics::SyncTransforms();
+}
+
+}  // namespace
+
+Physics::QueryBatch::QueryBatch() { ++State().queryBatches; }
+
+Physics::QueryBatch::~QueryBatch() { --State().queryBatches; }
+
 bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
                       QueryTriggerInteraction triggers) {
     hit = RaycastHit();
-    SyncTransforms();
+    SyncForQuery();
     Registry& state = State();
     state.world.RaycastAll(ToBt(origin), ToBt(direction), Reach(maxDistance), Mask(layerMask), WantsTriggers(triggers),
                            state.hits);
@@ -260,7 +274,7 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int la
 
 std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                             QueryTriggerInteraction triggers) {
-    SyncTransforms();
+    SyncForQuery();
     Registry& state = State();
     state.world.RaycastAll(ToBt(origin), ToBt(direction), Reach(maxDistance), Mask(layerMask), WantsTriggers(triggers),
                            state.hits);
@@ -279,7 +293,7 @@ bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
                          int layerMask, QueryTriggerInteraction triggers) {
     hit = RaycastHit();
     if (!(radius >= 0)) return false;
-    SyncTransforms();
+    SyncForQuery();
     Registry& state = State();
     PhysicsShapeDesc shape;
     shape.type = PhysicsShapeType::Sphere;
@@ -294,7 +308,7 @@ bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
 bool Physics::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, RaycastHit& hit, Quaternion orientation,
                       float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
     hit = RaycastHit();
-    SyncTransforms();
+    SyncForQuery();
     Registry& state = State();
     PhysicsShapeDesc shape;
     shape.type = PhysicsShapeType::Box;
@@ -314,7 +328,7 @@ bool Physics::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, Qu
 
 std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, int layerMask,
                                               QueryTriggerInteraction triggers) {
-    SyncTransforms();
+    SyncForQuery();
     Registry& state = State();
     state.world.OverlapSphere(ToBt(center), radius, Mask(layerMask), WantsTriggers(triggers), state.hits);
     std::vector<Collider*> result;
@@ -325,7 +339,7 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, int 
 
 int Physics::OverlapSphereNonAlloc(Vector3 center, float radius, std::span<Collider*> results, int layerMask,
                                    QueryTriggerInteraction triggers) {
-    SyncTransforms();
+    SyncForQuery();
     Registry& state = State();
     state.world.OverlapSphere(ToBt(center), radius, Mask(layerMask), WantsTriggers(triggers), state.hits);
     const size_t count = std::min(results.size(), state.hits.size());
@@ -334,7 +348,7 @@ int Physics::OverlapSphereNonAlloc(Vector3 center, float radius, std::span<Colli
 }
 
 bool Physics::CheckSphere(Vector3 center, float radius, int layerMask, QueryTriggerInteraction triggers) {
-    SyncTransforms();
+    SyncForQuery();
     Registry& state = State();
     state.world.OverlapSphere(ToBt(center), radius, Mask(layerMask), WantsTriggers(triggers), state.hits);
     return !state.hits.empty();

@@ -66,6 +66,19 @@ public:
     // Pushes every physics component's transform and settings into the simulation.
     static void SyncTransforms();
 
+    // While one lives, queries answer on the world as it was last pushed instead of pushing the
+    // whole scene before each one: for many queries against things that stand still while the
+    // caller moves others. The caller pushes what it asks about (a collider's `bounds()` pushes
+    // that collider); a layout's free-cell casts meet only walls and blockers, and the copies
+    // it places join the simulation where they were placed at the next step. Batches may nest.
+    class QueryBatch {
+    public:
+        QueryBatch();
+        ~QueryBatch();
+        QueryBatch(const QueryBatch&) = delete;
+        QueryBatch& operator=(const QueryBatch&) = delete;
+    };
+
     // ---- The layer matrix ----
     static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layerA, int layerB);

@@ -848,6 +848,8 @@ void PhysicsWorld::Step(btScalar dt) {
     bullet_->world.stepSimulation(dt, 0, dt);
 }
 
+const btDiscreteDynamicsWorld* PhysicsWorld::bulletWorld() const { return bullet_ ? &bullet_->world : nullptr; }
+
 void PhysicsWorld::AwakeDynamicBodies(std::vector<PhysicsBody*>& out) const {
     out.clear();
     if (!bullet_) return;

@@ -200,6 +200,9 @@ public:
     // The dynamic bodies awake after the last step, in creation order: the only ones a step
     // can have moved (a body that falls asleep does so before it would move).
     void AwakeDynamicBodies(std::vector<PhysicsBody*>& out) const;
+    // The Bullet world itself (null before the first record), for benchmarks that step a bare
+    // Bullet world of the same bodies beside this one.
+    const btDiscreteDynamicsWorld* bulletWorld() const;
 
     // Trigger pairs: after a step, the pairs that began and ended in it, in pair order.
     void UpdateTriggerPairs();

@@ -214,26 +214,38 @@ constexpr std::uint64_t kMaxDecodedPixels = 4096ull * 4096ull;
 }  // namespace
 
 std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
+    auto png = EncodePNG(width(), height(), pixels_);
+    if (!png) {
+        Debug::LogError("Texture2D.EncodeToPNG failed: " + png.error());
+        return {};
+    }
+    return std::move(png.value());
+}
+
+Result<std::vector<std::uint8_t>> Texture2D::EncodePNG(int width, int height, std::span<const Color32> pixels) {
+    using R = Result<std::vector<std::uint8_t>>;
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return R::Fail("the pixels are not " + std::to_string(width) + "x" + std::to_string(height));
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width());
-    image.height = static_cast<png_uint_32>(height());
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGBA;
     // Our rows run bottom-up and PNG's top-down: a negative stride tells libpng to walk the
     // buffer from its last row.
     const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
-    const void* buffer = pixels_.data();
+    const void* buffer = pixels.data();
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&image, nullptr, &size, 0, buffer, stride, nullptr)) {
-        Debug::LogError(std::string("Texture2D.EncodeToPNG failed: ") + image.message);
+        std::string message = image.message;
         png_image_free(&image);
-        return {};
+        return R::Fail(message);
     }
     std::vector<std::uint8_t> bytes(size);
     if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, buffer, stride, nullptr)) {
-        Debug::LogError(std::string("Texture2D.EncodeToPNG failed: ") + image.message);
+        std::string message = image.message;
         png_image_free(&image);
-        return {};
+        return R::Fail(message);
     }
     bytes.resize(size);
     return bytes;

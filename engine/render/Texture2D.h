@@ -82,6 +82,9 @@ public:
     // ---- 4. PNG and JPEG ----
     // 8-bit RGBA PNG of the current pixels (top row first, as PNG stores it).
     std::vector<std::uint8_t> EncodeToPNG() const;
+    // The same for width x height pixels in this class's order (bottom row first). It touches
+    // no engine object, so any thread may encode a copy of a texture's pixels.
+    static Result<std::vector<std::uint8_t>> EncodePNG(int width, int height, std::span<const Color32> pixels);
     // Decodes a PNG or a JPEG (told apart by their signatures) and replaces the size and pixels
     // with it (the format becomes RGBA32). A damaged input, one of neither kind, or an image
     // larger than kMaxSize on a side fails with a message and leaves the texture as it was.

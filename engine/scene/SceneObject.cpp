@@ -142,6 +142,7 @@ Transform* SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     std::unique_ptr<Component> previous = std::move(components_.front());
     components_.front() = std::move(t);
     transform_ = raw;
+    ++hierarchyVersion_;
     detail::TheWorld().Register(raw);
     previous.reset();
     detail::Lifecycle::ActivateComponent(raw);

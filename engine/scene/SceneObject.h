@@ -66,6 +66,10 @@ public:
     // that reads these of many objects at every step (physics) reads them again only then.
     std::uint32_t StateWatchSlot();
     static std::uint64_t WatchedState(std::uint32_t slot) { return stateTable_.Get(slot); }
+    // Changes whenever any object moves to another parent or to another place among its
+    // siblings, or gets another transform: a reader that caches where things sit in the tree
+    // (the interface's hit test) builds again only then.
+    static std::uint64_t hierarchyVersion() { return hierarchyVersion_; }
 
     Transform* transform() const { return transform_; }
     SceneObject* parent() const { return parent_; }
@@ -158,6 +162,7 @@ private:
     void StateChanged();
     std::uint32_t stateSlot_ = 0;  // 0: none
     static inline detail::WatchTable stateTable_;
+    static inline std::uint64_t hierarchyVersion_ = 1;
 };
 
 // ---- 2. Component look-ups --------------------------------------------------------------

@@ -52,6 +52,7 @@ void Transform::SetSiblingIndex(int index) {
     auto owned = std::move((*list)[static_cast<std::size_t>(current)]);
     list->erase(list->begin() + current);
     list->insert(list->begin() + target, std::move(owned));
+    ++SceneObject::hierarchyVersion_;
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

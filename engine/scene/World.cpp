@@ -282,6 +282,7 @@ void Lifecycle::Reparent(SceneObject* o, SceneObject* newParent, bool keepWorldP
         }
     }
     t->Changed();
+    ++SceneObject::hierarchyVersion_;
     t->OnTransformParentChanged();
     RefreshActive(o);
 }

@@ -7,7 +7,9 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/types/Types.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TouchFilter.h"
 
 ENGINE_REGISTER(engine::Canvas, engine::Component);
 
@@ -29,6 +31,9 @@ std::vector<Ref<Canvas>>& ActiveList() {
     static std::vector<Ref<Canvas>> list;
     return list;
 }
+
+// Starts above every canvas's "never built" 0.
+std::uint64_t interfaceVersion = 1;
 
 Vector2 ScreenSize() {
     return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
@@ -76,9 +81,70 @@ int Canvas::effectiveSortingOrder() const {
     return sortingOrder;
 }
 
+void Canvas::SetOverrideSorting(bool value) {
+    if (overrideSorting_ == value) return;
+    overrideSorting_ = value;
+    InterfaceChanged();
+}
+
+void Canvas::InterfaceChanged() { ++interfaceVersion; }
+
+void Canvas::Update() {
+    const std::uint64_t hierarchy = SceneObject::hierarchyVersion();
+    if (builtInterface_ == interfaceVersion && builtHierarchy_ == hierarchy) return;
+    builtInterface_ = interfaceVersion;
+    builtHierarchy_ = hierarchy;
+    root_ = isRootCanvas();
+    rect_ = dynamic_cast<RectTransform*>(transform());
+    hitTargets_.clear();
+    if (sceneObject() && (root_ || overrideSorting_)) CollectHitTargets(sceneObject());
+}
+
+// The hit test's walk of old, done once per change: depth first in hierarchy order, leaving
+// out inactive subtrees and nested canvases that sort on their own.
+void Canvas::CollectHitTargets(const SceneObject* object) {
+    if (!object->activeInHierarchy()) return;
+    if (Canvas* c = object->GetComponent<Canvas>(); c && c != this && c->sortsOnItsOwn()) return;
+    TouchFilter* filter = object->GetComponent<TouchFilter>();
+    for (std::size_t i = 0; i < object->componentCount(); ++i) {
+        auto* g = dynamic_cast<Graphic*>(object->GetComponentAt(i));
+        if (!g || !g->IsRaycastable()) continue;
+        HitTarget target;
+        target.graphic = g;
+        target.rect = g->rectTransform();
+        target.filter = filter;
+        hitTargets_.push_back(target);
+    }
+    for (std::size_t i = 0; i < object->childCount(); ++i) CollectHitTargets(object->GetChild(i));
+}
+
+bool Canvas::HitTarget::ContainsScreenPoint(Vector2 point) const {
+    // RectTransform::ContainsScreenPoint's test, with its matrix and rect kept between frames.
+    if (const std::uint64_t v = rect->worldVersion(); v != poseVersion) {
+        poseVersion = v;
+        worldToLocal = rect->worldToLocalMatrix();
+        localRect = rect->rect();
+    }
+    Vector3 local = worldToLocal.MultiplyPoint3x4({point.x, point.y, 0.0f});
+    return local.x >= localRect.xMin() && local.x <= localRect.xMax() && local.y >= localRect.yMin() &&
+           local.y <= localRect.yMax();
+}
+
+const std::vector<Canvas::HitTarget>& Canvas::hitTargets() {
+    Update();
+    return hitTargets_;
+}
+
+bool Canvas::sortsOnItsOwnNow() {
+    Update();
+    return root_ || overrideSorting_;
+}
+
 void Canvas::Refresh() {
-    if (!isScreenSpace() || !isRootCanvas()) return;
-    auto* rt = dynamic_cast<RectTransform*>(transform());
+    if (!isScreenSpace()) return;
+    Update();
+    if (!root_) return;
+    RectTransform* rt = rect_;
     if (!rt) return;
     Vector2 screen = ScreenSize();
     float scale = scaleFactor();
@@ -112,6 +178,7 @@ void Canvas::RefreshAll() {
 }
 
 void Canvas::OnEnabled() {
+    InterfaceChanged();
     if (!dynamic_cast<RectTransform*>(transform()) && isRootCanvas() && isScreenSpace()) {
         Debug::LogWarning("Canvas on \"" + sceneObject()->name +
                           "\" has a plain Transform; create its object with a RectTransform to lay it out");
@@ -121,16 +188,19 @@ void Canvas::OnEnabled() {
 }
 
 void Canvas::OnDisabled() {
+    InterfaceChanged();
     auto& list = ActiveList();
     list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<Canvas>& c) { return !c || c == this; }),
                list.end());
 }
 
 void Canvas::Fields(FieldVisitor& v) {
+    // A visit may write any field.
+    InterfaceChanged();
     Component::Fields(v);
     v("renderMode", renderMode);
     v("sortingOrder", sortingOrder);
-    v("overrideSorting", overrideSorting);
+    v("overrideSorting", overrideSorting_);
     v("scaleMode", scaleMode);
     v("constantScaleFactor", constantScaleFactor);
     v("referenceResolution", referenceResolution);

@@ -2,6 +2,7 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/types/Types.h"
+#include "engine/ui/Canvas.h"
 
 ENGINE_REGISTER(engine::CanvasGroup, engine::Component);
 
@@ -21,7 +22,7 @@ void ForEachGroup(const SceneObject* object, F&& visit) {
         for (CanvasGroup* g : groups) {
             if (!g->enabled()) continue;
             if (!visit(*g)) return;
-            if (g->ignoreParentGroups) stop = true;
+            if (g->ignoreParentGroups()) stop = true;
         }
         if (stop) return;
     }
@@ -50,18 +51,36 @@ bool CanvasGroup::AllowsInteraction(const SceneObject* object) {
 bool CanvasGroup::BlocksRaycasts(const SceneObject* object) {
     bool blocks = true;
     ForEachGroup(object, [&](const CanvasGroup& g) {
-        if (!g.blocksRaycasts) blocks = false;
+        if (!g.blocksRaycasts()) blocks = false;
         return blocks;
     });
     return blocks;
 }
 
+void CanvasGroup::SetBlocksRaycasts(bool value) {
+    if (blocksRaycasts_ == value) return;
+    blocksRaycasts_ = value;
+    Canvas::InterfaceChanged();
+}
+
+void CanvasGroup::SetIgnoreParentGroups(bool value) {
+    if (ignoreParentGroups_ == value) return;
+    ignoreParentGroups_ = value;
+    Canvas::InterfaceChanged();
+}
+
+void CanvasGroup::OnEnabled() { Canvas::InterfaceChanged(); }
+
+void CanvasGroup::OnDisabled() { Canvas::InterfaceChanged(); }
+
 void CanvasGroup::Fields(FieldVisitor& v) {
+    // A visit may write any field.
+    Canvas::InterfaceChanged();
     Component::Fields(v);
     v("alpha", alpha);
     v("interactable", interactable);
-    v("blocksRaycasts", blocksRaycasts);
-    v("ignoreParentGroups", ignoreParentGroups);
+    v("blocksRaycasts", blocksRaycasts_);
+    v("ignoreParentGroups", ignoreParentGroups_);
 }
 
 }  // namespace engine

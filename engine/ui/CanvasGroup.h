@@ -13,8 +13,11 @@ class CanvasGroup : public Component {
 public:
     float alpha = 1.0f;
     bool interactable = true;
-    bool blocksRaycasts = true;
-    bool ignoreParentGroups = false;
+    // False lets the pointer through to what lies below the group's elements.
+    bool blocksRaycasts() const { return blocksRaycasts_; }
+    void SetBlocksRaycasts(bool value);
+    bool ignoreParentGroups() const { return ignoreParentGroups_; }
+    void SetIgnoreParentGroups(bool value);
 
     // The product of the alphas of the enabled groups on `object` and above it.
     static float EffectiveAlpha(const SceneObject* object);
@@ -23,7 +26,13 @@ public:
     // False when an enabled group on `object` or above it lets the pointer through.
     static bool BlocksRaycasts(const SceneObject* object);
 
+    void OnEnabled() override;
+    void OnDisabled() override;
     void Fields(FieldVisitor& v) override;
+
+private:
+    bool blocksRaycasts_ = true;
+    bool ignoreParentGroups_ = false;
 };
 
 }  // namespace engine

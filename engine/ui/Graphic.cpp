@@ -25,8 +25,18 @@ Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(); }
 
 float Graphic::effectiveAlpha() const { return color.a * CanvasGroup::EffectiveAlpha(sceneObject()); }
 
+void Graphic::SetRaycastTarget(bool value) {
+    if (raycastTarget_ == value) return;
+    raycastTarget_ = value;
+    Canvas::InterfaceChanged();
+}
+
+void Graphic::OnEnabled() { Canvas::InterfaceChanged(); }
+
+void Graphic::OnDisabled() { Canvas::InterfaceChanged(); }
+
 bool Graphic::IsRaycastable() const {
-    if (!raycastTarget || !isActiveAndEnabled() || !rectTransform()) return false;
+    if (!raycastTarget_ || !isActiveAndEnabled() || !rectTransform()) return false;
     // Every canvas above must be enabled: a disabled nested canvas hides its subtree.
     bool inCanvas = false;
     for (const SceneObject* o = sceneObject(); o; o = o->parent()) {
@@ -44,9 +54,11 @@ bool Graphic::IsRaycastLocationValid(Vector2 screenPoint) const {
 }
 
 void Graphic::Fields(FieldVisitor& v) {
+    // A visit may write any field.
+    Canvas::InterfaceChanged();
     Component::Fields(v);
     v("color", color);
-    v("raycastTarget", raycastTarget);
+    v("raycastTarget", raycastTarget_);
 }
 
 }  // namespace engine

@@ -16,7 +16,8 @@ class Graphic : public Component {
 public:
     Color color = Color::white();
     // False lets the pointer pass through to whatever lies below.
-    bool raycastTarget = true;
+    bool raycastTarget() const { return raycastTarget_; }
+    void SetRaycastTarget(bool value);
 
     // The element's RectTransform (null when its object was made with a plain Transform).
     RectTransform* rectTransform() const;
@@ -31,7 +32,12 @@ public:
     // an enabled touch filter on the same object says no.
     bool IsRaycastLocationValid(Vector2 screenPoint) const;
 
+    void OnEnabled() override;
+    void OnDisabled() override;
     void Fields(FieldVisitor& v) override;
+
+private:
+    bool raycastTarget_ = true;
 };
 
 }  // namespace engine

@@ -25,6 +25,8 @@ public:
     // target's rectangle.
     virtual bool IsRaycastLocationValid(Vector2 screenPoint) const;
 
+    void OnEnabled() override;
+    void OnDisabled() override;
     void Fields(FieldVisitor& v) override;
 };
 

@@ -8,31 +8,11 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TouchFilter.h"
 
 namespace engine {
 
 SceneObject* RaycastResult::sceneObject() const { return graphic ? graphic->sceneObject() : nullptr; }
-
-namespace {
-
-// Collects the hits below `object` in drawing order (the last one is on top), leaving out the
-// subtrees of nested canvases that sort on their own.
-void CollectHits(const SceneObject* object, const Canvas* owner, Vector2 point, std::vector<RaycastResult>& hits,
-                 std::vector<Graphic*>& scratch) {
-    if (!object->activeInHierarchy()) return;
-    if (Canvas* c = object->GetComponent<Canvas>(); c && c != owner && c->sortsOnItsOwn()) return;
-    scratch.clear();
-    object->GetComponents(scratch);
-    for (Graphic* g : scratch) {
-        if (!g->IsRaycastable()) continue;
-        if (!g->rectTransform()->ContainsScreenPoint(point)) continue;
-        if (!g->IsRaycastLocationValid(point)) continue;
-        hits.push_back(RaycastResult{g, const_cast<Canvas*>(owner), owner->sortingOrder});
-    }
-    for (std::size_t i = 0; i < object->childCount(); ++i) CollectHits(object->GetChild(i), owner, point, hits, scratch);
-}
-
-}  // namespace
 
 namespace {
 
@@ -42,8 +22,6 @@ namespace {
 struct RaycastScratch {
     std::vector<Canvas*> canvases;
     std::vector<Canvas*> sorting;
-    std::vector<RaycastResult> inCanvas;
-    std::vector<Graphic*> graphics;
     std::vector<RaycastResult> all;
     bool inUse = false;
 };
@@ -61,7 +39,7 @@ void RaycastInto(Vector2 screenPoint, RaycastScratch& s) {
     for (Canvas* c : s.canvases) c->Refresh();
     s.sorting.clear();
     for (Canvas* c : s.canvases)
-        if (c->sortsOnItsOwn() && c->isScreenSpace()) s.sorting.push_back(c);
+        if (c->isScreenSpace() && c->sortsOnItsOwnNow()) s.sorting.push_back(c);
     // Top first: the highest order, and among equals the canvas enabled last. A stable
     // insertion sort, as there are only a few canvases: std::stable_sort would take a buffer
     // from the heap in every raycast.
@@ -69,10 +47,16 @@ void RaycastInto(Vector2 screenPoint, RaycastScratch& s) {
         for (std::size_t j = i; j > 0 && s.sorting[j - 1]->sortingOrder > s.sorting[j]->sortingOrder; --j)
             std::swap(s.sorting[j - 1], s.sorting[j]);
     std::reverse(s.sorting.begin(), s.sorting.end());
+    // Inside a canvas the later graphics lie on top.
     for (Canvas* c : s.sorting) {
-        s.inCanvas.clear();
-        CollectHits(c->sceneObject(), c, screenPoint, s.inCanvas, s.graphics);
-        s.all.insert(s.all.end(), s.inCanvas.rbegin(), s.inCanvas.rend());
+        const std::vector<Canvas::HitTarget>& targets = c->hitTargets();
+        for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+            Graphic* g = it->graphic.Get();
+            if (!g || !it->ContainsScreenPoint(screenPoint)) continue;
+            const TouchFilter* filter = it->filter.Get();
+            if (filter && filter->enabled() && !filter->IsRaycastLocationValid(screenPoint)) continue;
+            s.all.push_back(RaycastResult{g, c, c->sortingOrder});
+        }
     }
 }
 

@@ -75,6 +75,10 @@ void GenericObjectPlacer::PlacePieces(GenericObjectGroup& objectGroup, int level
         byKey[k].push_back(copy);
     }
 
+    // The free-cell casts meet only walls and blockers, which stand still during the layout:
+    // gathering their bounds pushes them, and nothing else is pushed until the next step,
+    // when the copies join the simulation where they were placed.
+    const engine::Physics::QueryBatch queries;
     CollectBlockers();
     const engine::Vector3 size = area ? area->size : engine::Vector3(10, 0, 10);
     const engine::Vector3 centre = transform()->position();

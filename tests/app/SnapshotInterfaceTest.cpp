@@ -7,12 +7,14 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/GameStatus.h"
 #include "app/Host.h"
+#include "app/SnapshotWriter.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture2D.h"
 #include "engine/resources/Files.h"
@@ -49,7 +51,12 @@ struct Moment {
 
 Moment Take(const fs::path& folder, const std::string& name, const std::vector<std::string>& texts) {
     Moment m{(folder / (name + ".png")).string(), {}};
-    EXPECT_TRUE(WriteSnapshot(m.file, kWidth, kHeight)) << name;
+    std::optional<SnapshotPicture> picture = TakeSnapshot(kWidth, kHeight);
+    EXPECT_TRUE(picture) << name;
+    if (picture) {
+        SnapshotWriter writer;
+        writer.Write(m.file, std::move(*picture));
+    }
     for (engine::UIText* label : engine::FindObjectsOfType<engine::UIText>()) {
         if (!label->isActiveAndEnabled() || !label->canvas()) continue;
         if (std::find(texts.begin(), texts.end(), label->text) == texts.end()) continue;

@@ -24,7 +24,9 @@ public:
     template <class T>
     static std::string SerializeToString(const T& value, bool prettyPrint = false) {
         std::string compact = JsonSerializer::Serialize(value);
-        return prettyPrint ? JsonTextWriter::PrettyPrintJson(compact) : compact;
+        // Not a conditional expression: its result would be a copy of the compact text.
+        if (!prettyPrint) return compact;
+        return JsonTextWriter::PrettyPrintJson(compact);
     }
 
     template <class T>
@@ -61,7 +63,8 @@ public:
     static PropertyTreePtr GetPropertyTreeFromJson(std::string_view input) { return JsonParser::Parse(input); }
     static std::string GetJsonFromPropertyTree(const PropertyTree& tree, bool prettyPrint = false) {
         std::string compact = JsonTextWriter::Write(tree);
-        return prettyPrint ? JsonTextWriter::PrettyPrintJson(compact) : compact;
+        if (!prettyPrint) return compact;
+        return JsonTextWriter::PrettyPrintJson(compact);
     }
 
     // The text between double quotes, not escaped: only for text known to need no escaping.

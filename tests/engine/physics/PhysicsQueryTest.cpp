@@ -136,6 +136,30 @@ TEST_F(PhysicsQueryTest, QueriesFollowTheTransformsWhileSimulationIsOff) {
     EXPECT_NEAR(boxes[0]->transform()->position().y, 5.0f, 1e-6f) << "nothing moves";
 }
 
+TEST_F(PhysicsQueryTest, ABatchAnswersOnTheWorldAsLastPushedAndOnlyWhatItPushesMoves) {
+    auto firstHit = [] {
+        RaycastHit hit;
+        Physics::Raycast(Vector3(0, 0.2f, 0), Vector3(1, 0, 0), hit, 100, Physics::kDefaultRaycastLayers,
+                         QueryTriggerInteraction::Ignore);
+        return NameOf(hit.collider);
+    };
+    EXPECT_EQ(firstHit(), "box2");
+    {
+        const Physics::QueryBatch outer;
+        boxes[0]->transform()->SetPosition(Vector3(2, 5, 0));
+        EXPECT_EQ(firstHit(), "box2") << "not pushed yet";
+        {
+            const Physics::QueryBatch inner;
+            boxes[2]->transform()->SetPosition(Vector3(1, 0, 0));
+            (void)boxes[2]->GetComponent<Collider>()->bounds();  // pushes that collider alone
+        }
+        EXPECT_EQ(firstHit(), "box6") << "the pushed collider moved, the other did not";
+    }
+    EXPECT_EQ(firstHit(), "box6");
+    boxes[2]->transform()->SetPosition(Vector3(6, 0, 0));
+    EXPECT_EQ(firstHit(), "box4") << "outside a batch every query pushes the scene";
+}
+
 TEST_F(PhysicsQueryTest, ColliderBoundsAndClosestPointFollowScaleAndCenter) {
     SceneObject* scaled = Make("scaled", Vector3(0, 10, 0));
     scaled->transform()->SetLocalScale(Vector3(2, 1, 3));

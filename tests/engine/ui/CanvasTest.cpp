@@ -6,7 +6,10 @@
 
 #include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/scene/Objects.h"
+#include "engine/serialization/RecordJson.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/TouchFilter.h"
 #include "engine/ui/UIText.h"
 #include "tests/engine/ui/UIFixture.h"
 
@@ -93,7 +96,7 @@ TEST_F(CanvasTest, OnlyActiveEnabledTargetsUnderBlockingGroupsAreHit) {
     auto* group = groupObject->AddComponent<CanvasGroup>();
     ASSERT_EQ(UI::Raycast({10, 10}).graphic, label);
 
-    label->raycastTarget = false;
+    label->SetRaycastTarget(false);
     EXPECT_EQ(UI::Raycast({10, 10}).graphic, top);
     top->SetEnabled(false);
     EXPECT_EQ(UI::Raycast({10, 10}).graphic, under);
@@ -102,14 +105,53 @@ TEST_F(CanvasTest, OnlyActiveEnabledTargetsUnderBlockingGroupsAreHit) {
     EXPECT_EQ(UI::Raycast({10, 10}).graphic, under);
     top->sceneObject()->SetActive(true);
 
-    group->blocksRaycasts = false;
+    group->SetBlocksRaycasts(false);
     EXPECT_EQ(UI::Raycast({10, 10}).graphic, under);
     // A group below that ignores its parents decides for its own subtree.
     auto* own = top->sceneObject()->AddComponent<CanvasGroup>();
-    own->ignoreParentGroups = true;
+    own->SetIgnoreParentGroups(true);
     EXPECT_EQ(UI::Raycast({10, 10}).graphic, top);
 
     canvas->SetEnabled(false);
+    EXPECT_FALSE(UI::Raycast({10, 10}));
+}
+
+// The hit test keeps each canvas's list of targets between raycasts: every change below is
+// made after a raycast has built the lists, and the next raycast must see it.
+TEST_F(CanvasTest, HitTargetsFollowTheTreeBetweenRaycasts) {
+    UIImage* under = Image("Under", {0, 0, 500, 500});
+    SceneObject* panel = Element("Panel", {0, 0, 500, 500});
+    auto* nested = panel->AddComponent<Canvas>();
+    UIImage* inPanel = Image("InPanel", {0, 0, 500, 500}, panel->transform());
+    ASSERT_EQ(UI::Raycast({10, 10}).graphic, inPanel);
+
+    // A nested canvas that starts sorting on its own, below its root, drops under it.
+    nested->SetOverrideSorting(true);
+    nested->sortingOrder = -1;
+    EXPECT_EQ(UI::Raycast({10, 10}).graphic, under);
+    nested->SetOverrideSorting(false);
+    EXPECT_EQ(UI::Raycast({10, 10}).graphic, inPanel);
+
+    // Moved out of every canvas, then back under it.
+    SceneObject* outside = UI::CreateElement("Outside");
+    inPanel->transform()->SetParent(outside->transform(), /*keepWorldPose=*/true);
+    EXPECT_EQ(UI::Raycast({10, 10}).graphic, under);
+    inPanel->transform()->SetParent(canvasObject->transform(), /*keepWorldPose=*/true);
+    EXPECT_EQ(UI::Raycast({10, 10}).graphic, inPanel);
+
+    // A filter that lets the pointer through over its target, added after the lists were built.
+    auto* filter = inPanel->sceneObject()->AddComponent<TouchFilter>();
+    filter->target = Element("Hole", {0, 0, 50, 50});
+    EXPECT_EQ(UI::Raycast({10, 10}).graphic, under);
+    EXPECT_EQ(UI::Raycast({100, 100}).graphic, inPanel);
+    filter->SetEnabled(false);
+    EXPECT_EQ(UI::Raycast({10, 10}).graphic, inPanel);
+
+    // A field written by name, as a scene or prefab file writes it.
+    ASSERT_TRUE(RecordJson::ReadText(R"({"raycastTarget": false})", [&](FieldVisitor& v) { inPanel->Fields(v); }));
+    EXPECT_EQ(UI::Raycast({10, 10}).graphic, under);
+
+    DestroyImmediate(under->sceneObject());
     EXPECT_FALSE(UI::Raycast({10, 10}));
 }
 

@@ -1,0 +1,57 @@
+#pragma once
+// SnapshotWriter: encodes snapshots as PNG and writes them on a worker thread of its own, so
+// that a snapshot costs the frame thread only the drawing and a copy of the pixels. Pictures
+// are written in the order handed over; the destructor waits until the last one is on disk.
+// A picture that cannot be encoded or written is logged with its file name and skipped.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/render/Color32.h"
+
+namespace hole {
+
+// The camera's view at one moment: width x height pixels, bottom row first.
+struct SnapshotPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<engine::Color32> pixels;
+};
+
+class SnapshotWriter {
+public:
+    SnapshotWriter() = default;
+    ~SnapshotWriter();
+    SnapshotWriter(const SnapshotWriter&) = delete;
+    SnapshotWriter& operator=(const SnapshotWriter&) = delete;
+
+    // Queues the picture for `file`; the worker starts with the first one.
+    void Write(std::filesystem::path file, SnapshotPicture picture);
+    // Waits until every picture handed over so far is written (or has failed).
+    void Flush();
+    // Pictures handed over and not yet written.
+    std::size_t pending() const;
+
+private:
+    struct Job {
+        std::filesystem::path file;
+        SnapshotPicture picture;
+    };
+    void Run();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::deque<Job> jobs_;
+    // Counts the job being encoded as well as those queued.
+    std::size_t unfinished_ = 0;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace hole
