@@ -418,7 +418,7 @@ struct Walk {
         // A nested canvas that sorts on its own is drawn in its own turn.
         if (!isRoot) {
             if (const Canvas* nested = object.GetComponent<Canvas>(); nested && nested->enabled() &&
-                                                                     nested->overrideSorting)
+                                                                     nested->overrideSorting())
                 return;
         }
         auto* rt = dynamic_cast<RectTransform*>(object.transform());
