@@ -78,6 +78,9 @@ void UIBoosterScreen::OnCreate() {
     GameEvents::onLevelFail.Add(this, [this] { HideOffers(); });
     GameEvents::onLevelWin.Add(this, [this] { HideOffers(); });
     GameEvents::onEnterGameplay.Add(this, [this] { ApplyRunningTimedBoosts(); });
+    // The row sits on the menu and comes and goes with it: up at every reset, gone for the round.
+    GameEvents::onReset.Add(this, [this] { Show(); });
+    GameEvents::onEnterGameplay.Add(this, [this] { Hide(); });
     for (Boost& b : boosts) SetActive(b.rvIcon, hasReceivedFreeBoost(b.name));
 }
 

@@ -53,6 +53,8 @@ void UIHudTimer::OnCreate() {
     GameEvents::onTimerRVWatched.Add(this, [this] { OnTimerRVWatched(); });
     transform()->SetParent(nullptr, true);
     if (!anim) anim = sceneObject()->GetComponentInChildren<engine::Animator>(true);
+    // The ring rides the hole only in a round: in the menu it would cover the hole.
+    if (GameEvents::state != GameEvents::State::PLAYING) sceneObject()->SetActive(false);
 }
 
 void UIHudTimer::OnReset() {
@@ -62,7 +64,9 @@ void UIHudTimer::OnReset() {
 }
 
 void UIHudTimer::OnGameplayBegin() {
-    sceneObject()->SetActive(true);
+    // At a reset the countdown is made ready for the next round, but the timer shows only once
+    // that round begins.
+    sceneObject()->SetActive(GameEvents::state == GameEvents::State::PLAYING);
     startTime = engine::Time::time();
     lastShown_ = -1;
     ShowLabel(ShortNumber(roundTime()));
