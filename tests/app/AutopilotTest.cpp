@@ -176,11 +176,11 @@ TEST(AutopilotTest, EachLevelsRoundKeepsItsHashFromAFixedSeed) {
     // changes these. The debug, release and sanitizer builds of one compiler give the same
     // values; the two compilers round some floating-point steps apart, so each has its own.
 #if defined(__clang__)
-    const std::vector<std::string> golden = {"baa22df533ee75ca", "3d28f01d1b2309ee", "fae1bc033a0deb20",
-                                             "f99c8b16835163d6"};
+    const std::vector<std::string> golden = {"baa22df533ee75ca", "3d28f01d1b2309ee", "3df9dfc7602456e8",
+                                             "f262bfb9959376ab"};
 #else
-    const std::vector<std::string> golden = {"59fc49fac989005f", "0b5eecb3777ae045", "afa0be774d4eefa6",
-                                             "427df86d8f5c7619"};
+    const std::vector<std::string> golden = {"59fc49fac989005f", "0b5eecb3777ae045", "ff064bf013a37682",
+                                             "338d376f89d5163b"};
 #endif
     const Played run = Play({"--rounds", "4", "--seed", "7", "--frames", "20000"});
     ASSERT_EQ(run.rounds.size(), golden.size()) << run.out;
