@@ -1,15 +1,14 @@
 #include "app/GameStatus.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/log/Debug.h"
-#include "engine/math/Rect.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderTexture.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/Texture.h"
 #include "engine/resources/Files.h"
 #include "engine/ui/ScreenRenderer.h"
 #include "framework/scene/CameraUtility.h"
@@ -180,17 +179,14 @@ std::optional<SnapshotPicture> TakeSnapshot(int width, int height) {
         engine::Debug::LogError("hole: no main camera to take a snapshot with");
         return std::nullopt;
     }
-    auto target = std::make_shared<engine::RenderTexture>(width, height, 24);
-    // The camera's view with the interface over it, as the window shows the frame.
-    engine::ScreenRenderer().Render(target, camera);
-    std::shared_ptr<engine::RenderTexture> previousActive = engine::RenderTexture::active();
-    engine::RenderTexture::SetActive(target);
-    engine::Texture2D picture(width, height, engine::TextureFormat::RGBA32, false);
-    picture.ReadPixels(engine::Rect(0, 0, static_cast<float>(width), static_cast<float>(height)), 0, 0, false);
-    engine::RenderTexture::SetActive(previousActive);
-    // The copy is all the frame thread pays for beyond the drawing: the encoding and the file
-    // are the writer's.
-    return SnapshotPicture{width, height, picture.GetPixels32()};
+    // The camera's view with the interface over it, as the window shows the frame. Only the
+    // capture is the frame thread's: the writer's worker draws, encodes and writes it. The size
+    // is kept to what a texture may have.
+    width = std::clamp(width, 1, engine::Texture::kMaxSize);
+    height = std::clamp(height, 1, engine::Texture::kMaxSize);
+    SnapshotPicture picture{width, height, {}, engine::ScreenFrame{}};
+    engine::ScreenRenderer().Capture(width, height, camera, *picture.frame);
+    return picture;
 }
 
 }  // namespace hole

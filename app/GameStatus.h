@@ -39,8 +39,9 @@ std::string RoundHash();
 namespace hole {
 
 // The main camera's view with the interface over it (engine::ScreenRenderer, as the window
-// shows the frame) as width x height pixels, for a SnapshotWriter to encode and write; none,
-// with the error logged, when there is no camera.
+// shows the frame) captured for width x height pixels, for a SnapshotWriter to draw, encode and
+// write (SnapshotPicture::Develop draws it at once); none, with the error logged, when there
+// is no camera.
 std::optional<SnapshotPicture> TakeSnapshot(int width = 360, int height = 640);
 
 }  // namespace hole

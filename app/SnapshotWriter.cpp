@@ -8,6 +8,18 @@
 
 namespace hole {
 
+void SnapshotPicture::Develop() {
+    if (!frame) return;
+    if (width <= 0 || height <= 0) {
+        pixels.clear();  // the encoder refuses it with its size
+    } else {
+        // A fresh target, as a new render texture starts: the view clears only its viewport.
+        std::vector<float> depth;
+        engine::ScreenRenderer::Draw(*frame, engine::PixelTarget::Of(width, height, pixels, &depth));
+    }
+    frame.reset();
+}
+
 SnapshotWriter::~SnapshotWriter() {
     {
         std::lock_guard lock(mutex_);
@@ -46,7 +58,8 @@ void SnapshotWriter::Run() {
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
-        const SnapshotPicture& p = job.picture;
+        SnapshotPicture& p = job.picture;
+        p.Develop();
         // The log is safe from any thread.
         if (auto png = engine::Texture2D::EncodePNG(p.width, p.height, p.pixels); !png) {
             engine::Debug::LogError("hole: snapshot " + job.file.string() + " not encoded: " + png.error());

@@ -1,6 +1,7 @@
 #pragma once
-// SnapshotWriter: encodes snapshots as PNG and writes them on a worker thread of its own, so
-// that a snapshot costs the frame thread only the drawing and a copy of the pixels. Pictures
+// SnapshotWriter: draws, encodes as PNG and writes snapshots on a worker thread of its own, so
+// that a snapshot costs the frame thread only the capture of what it shows (the camera's
+// projected triangles and the interface's draw list, see engine::ScreenRenderer). Pictures
 // are written in the order handed over; the destructor waits until the last one is on disk.
 // A picture that cannot be encoded or written is logged with its file name and skipped.
 
@@ -12,15 +13,25 @@
 #include <thread>
 #include <vector>
 
+#include <optional>
+
 #include "engine/render/Color32.h"
+#include "engine/ui/ScreenRenderer.h"
 
 namespace hole {
 
-// The camera's view at one moment: width x height pixels, bottom row first.
+// The camera's view at one moment: width x height pixels, bottom row first, or the captured
+// frame they are still to be drawn from.
 struct SnapshotPicture {
     int width = 0;
     int height = 0;
     std::vector<engine::Color32> pixels;
+    // When set, the pixels are drawn from it (Develop) before the picture is encoded.
+    std::optional<engine::ScreenFrame> frame;
+
+    // Draws the frame into the pixels, on any thread, and lets the frame go; a picture that is
+    // drawn already stays as it is.
+    void Develop();
 };
 
 class SnapshotWriter {

@@ -237,9 +237,10 @@ void BM_InterfaceHitTestPointerHeld(benchmark::State& state) {
 BENCHMARK(BM_InterfaceHitTestPointerHeld)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A snapshot (--snapshots) of the game scene on the largest level: Arg(1) is what the frame thread
-// pays (drawing the camera's view and copying its pixels; the writer's worker encodes and
-// writes them meanwhile), Arg(0) the encoding and writing that moved to the worker, done here
-// on the frame thread for comparison. The files go to a temporary folder.
+// pays (capturing what the frame shows: the camera's projected triangles and the interface's
+// draw list; the writer's worker draws, encodes and writes it meanwhile), Arg(0) the worker's
+// part (drawing the captured frame, the PNG encoding and the writing), done here on the frame
+// thread for comparison. The files go to a temporary folder.
 void BM_Snapshot(benchmark::State& state) {
     engine::Engine engine(engine::ClockMode::Manual);
     CirclingThumb thumb;
@@ -247,8 +248,8 @@ void BM_Snapshot(benchmark::State& state) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "hole-bench-snapshots";
     std::filesystem::create_directories(folder);
     const bool frameThread = state.range(0) == 1;
-    std::optional<hole::SnapshotPicture> picture = hole::TakeSnapshot();
-    if (!picture) {
+    const std::optional<hole::SnapshotPicture> captured = hole::TakeSnapshot();
+    if (!captured) {
         state.SkipWithError("no snapshot");
         return;
     }
@@ -265,7 +266,11 @@ void BM_Snapshot(benchmark::State& state) {
                 writer.Flush();
                 state.ResumeTiming();
             } else {
-                auto png = engine::Texture2D::EncodePNG(picture->width, picture->height, picture->pixels);
+                state.PauseTiming();
+                hole::SnapshotPicture picture = *captured;
+                state.ResumeTiming();
+                picture.Develop();
+                auto png = engine::Texture2D::EncodePNG(picture.width, picture.height, picture.pixels);
                 if (!png || !engine::Files::WriteBytes(file, png.value())) state.SkipWithError("not written");
             }
         }

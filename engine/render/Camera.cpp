@@ -69,6 +69,11 @@ struct Camera::Projection {
 };
 
 Camera::Projection Camera::MakeProjection() const {
+    return MakeProjection(targetTexture ? static_cast<float>(targetTexture->width()) : static_cast<float>(Screen::width()),
+                          targetTexture ? static_cast<float>(targetTexture->height()) : static_cast<float>(Screen::height()));
+}
+
+Camera::Projection Camera::MakeProjection(float targetWidth, float targetHeight) const {
     Projection p;
     p.orthographic = orthographic;
     p.nearPlane = FiniteOr(nearClipPlane, 0.3f);
@@ -81,19 +86,22 @@ Camera::Projection Camera::MakeProjection() const {
         float fov = std::clamp(FiniteOr(fieldOfView, 60.0f), 1e-3f, 179.0f);
         p.halfHeight = std::tan(fov * Mathf::Deg2Rad * 0.5f);
     }
-    p.aspect = aspect();
+    p.pixels = PixelRectFor(targetWidth, targetHeight);
+    p.aspect = aspect_ > 0.0f ? aspect_ : p.pixels.width / p.pixels.height;
     p.position = transform()->position();
     p.rotation = transform()->rotation().normalized();
     p.inverseRotation = Quaternion::Inverse(p.rotation);
-    p.pixels = pixelRect();
     return p;
 }
 
 // ---- 3. Size, aspect and matrices -------------------------------------------------------
 
 Rect Camera::pixelRect() const {
-    float w = targetTexture ? static_cast<float>(targetTexture->width()) : static_cast<float>(Screen::width());
-    float h = targetTexture ? static_cast<float>(targetTexture->height()) : static_cast<float>(Screen::height());
+    return PixelRectFor(targetTexture ? static_cast<float>(targetTexture->width()) : static_cast<float>(Screen::width()),
+                        targetTexture ? static_cast<float>(targetTexture->height()) : static_cast<float>(Screen::height()));
+}
+
+Rect Camera::PixelRectFor(float w, float h) const {
     float x0 = std::clamp(FiniteOr(rect.xMin(), 0.0f), 0.0f, 1.0f);
     float y0 = std::clamp(FiniteOr(rect.yMin(), 0.0f), 0.0f, 1.0f);
     float x1 = std::clamp(FiniteOr(rect.xMax(), 1.0f), x0, 1.0f);
@@ -192,74 +200,9 @@ ClipVertex LerpClip(const ClipVertex& a, const ClipVertex& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
 }
 
-struct Viewport {
-    int x0, y0, x1, y1;  // pixel columns x0..x1-1, rows y0..y1-1
-    Rect pixels;
-};
-
-struct ScreenVertex {
-    double x, y, depth;
-};
-
-void FillTriangle(RenderTexture& target, const Viewport& vp, const ScreenVertex& a, const ScreenVertex& b,
-                  const ScreenVertex& c, Color32 color) {
-    double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-    if (!std::isfinite(area) || std::fabs(area) < 1e-12) return;
-    // Bounds in floating point first: the corners may lie far outside the target, and only a
-    // clamped value may be converted to int.
-    auto clampTo = [](double v, int lo, int hi) {
-        return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
-    };
-    int minX = clampTo(std::floor(std::min({a.x, b.x, c.x})), vp.x0, vp.x1 - 1);
-    int maxX = clampTo(std::ceil(std::max({a.x, b.x, c.x})), vp.x0, vp.x1 - 1);
-    int minY = clampTo(std::floor(std::min({a.y, b.y, c.y})), vp.y0, vp.y1 - 1);
-    int maxY = clampTo(std::ceil(std::max({a.y, b.y, c.y})), vp.y0, vp.y1 - 1);
-    const int width = target.width();
-    std::vector<Color32>& pixels = target.pixels();
-    std::vector<float>& depth = target.depthBuffer();
-    const bool hasDepth = !depth.empty();
-    // The barycentric weights are linear in the pixel's position: each is k + kx * px + ky * py,
-    // so a row walks them by adding kx per pixel.
-    const double inv = 1.0 / area;
-    const double kaX = -(c.y - b.y) * inv, kaY = (c.x - b.x) * inv, ka = (b.x * c.y - b.y * c.x) * inv;
-    const double kbX = -(a.y - c.y) * inv, kbY = (a.x - c.x) * inv, kb = (c.x * a.y - c.y * a.x) * inv;
-    for (int y = minY; y <= maxY; ++y) {
-        const double py = y + 0.5;
-        const double rowA = ka + kaY * py, rowB = kb + kbY * py;
-        // The columns where every weight can be non-negative, found from the three edges and
-        // widened by a pixel; the exact test below decides each pixel.
-        double lo = minX, hi = maxX + 1.0;
-        auto limit = [&](double k0, double kx) {
-            if (kx > 0.0) lo = std::max(lo, -k0 / kx - 0.5 - 1.0);
-            else if (kx < 0.0) hi = std::min(hi, -k0 / kx - 0.5 + 1.0);
-            else if (k0 < 0.0) hi = lo - 1.0;
-        };
-        limit(rowA, kaX);
-        limit(rowB, kbX);
-        limit(1.0 - rowA - rowB, -kaX - kbX);
-        if (!(hi >= lo)) continue;
-        const int x0 = clampTo(std::floor(lo), minX, maxX + 1), x1 = clampTo(std::ceil(hi), minX - 1, maxX);
-        std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0);
-        for (int x = x0; x <= x1; ++x, ++i) {
-            const double px = x + 0.5;
-            double wa = rowA + kaX * px;
-            double wb = rowB + kbX * px;
-            double wc = 1.0 - wa - wb;
-            if (wa < 0.0 || wb < 0.0 || wc < 0.0) continue;
-            double d = wa * a.depth + wb * b.depth + wc * c.depth;
-            if (d < 0.0 || d > 1.0) continue;
-            if (hasDepth) {
-                if (static_cast<float>(d) >= depth[i]) continue;
-                depth[i] = static_cast<float>(d);
-            }
-            pixels[i] = color;
-        }
-    }
-}
-
-// Clips the triangle to the near plane (z >= 0), which leaves 0, 3 or 4 corners, and fills
-// the result as a fan.
-void DrawClipTriangle(RenderTexture& target, const Viewport& vp, const ClipVertex (&corners)[3], Color32 color) {
+// Clips the triangle to the near plane (z >= 0), which leaves 0, 3 or 4 corners, and adds the
+// result to the view as a fan.
+void AddClipTriangle(CameraView& view, Rect pixels, const ClipVertex (&corners)[3], Color32 color) {
     ClipVertex polygon[4];
     int count = 0;
     for (int i = 0; i < 3; ++i) {
@@ -270,14 +213,14 @@ void DrawClipTriangle(RenderTexture& target, const Viewport& vp, const ClipVerte
         if (curIn != nextIn) polygon[count++] = LerpClip(cur, next, cur.z / (cur.z - next.z));
     }
     if (count < 3) return;
-    ScreenVertex screen[4];
+    CameraView::Vertex screen[4];
     for (int i = 0; i < count; ++i) {
         const ClipVertex& v = polygon[i];
         double w = std::max(static_cast<double>(v.w), 1e-9);
-        screen[i] = {vp.pixels.x + (v.x / w * 0.5 + 0.5) * vp.pixels.width,
-                     vp.pixels.y + (v.y / w * 0.5 + 0.5) * vp.pixels.height, v.z / w};
+        screen[i] = {pixels.x + (v.x / w * 0.5 + 0.5) * pixels.width, pixels.y + (v.y / w * 0.5 + 0.5) * pixels.height,
+                     v.z / w};
     }
-    for (int i = 1; i + 1 < count; ++i) FillTriangle(target, vp, screen[0], screen[i], screen[i + 1], color);
+    for (int i = 1; i + 1 < count; ++i) view.triangles.push_back({screen[0], screen[i], screen[i + 1], color});
 }
 
 std::shared_ptr<Mesh> DrawnMesh(const Renderer& renderer) {
@@ -301,25 +244,26 @@ void Camera::Render() {
     if (!targetTexture) return;
     RenderTexture& target = *targetTexture;
     target.Create();
-    const Projection p = MakeProjection();
+    CameraView view;
+    Capture(target.width(), target.height(), view);
+    DrawCameraView(view, PixelTarget::Of(target));
+}
 
-    Viewport vp;
-    vp.pixels = p.pixels;
-    vp.x0 = std::clamp(static_cast<int>(std::floor(p.pixels.xMin())), 0, target.width());
-    vp.y0 = std::clamp(static_cast<int>(std::floor(p.pixels.yMin())), 0, target.height());
-    vp.x1 = std::clamp(static_cast<int>(std::ceil(p.pixels.xMax())), vp.x0, target.width());
-    vp.y1 = std::clamp(static_cast<int>(std::ceil(p.pixels.yMax())), vp.y0, target.height());
-    if (vp.x1 <= vp.x0 || vp.y1 <= vp.y0) return;
+void Camera::Capture(int targetWidth, int targetHeight, CameraView& view) const {
+    view.Clear();
+    view.width = std::max(targetWidth, 0);
+    view.height = std::max(targetHeight, 0);
+    const Projection p = MakeProjection(static_cast<float>(view.width), static_cast<float>(view.height));
 
-    bool clearColor = clearFlags == CameraClearFlags::Skybox || clearFlags == CameraClearFlags::SolidColor;
-    bool clearDepth = clearFlags != CameraClearFlags::Nothing;
-    Color32 background = Color32::FromColor(backgroundColor);
-    for (int y = vp.y0; y < vp.y1; ++y) {
-        const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y) * target.width();
-        if (clearColor) std::fill(target.pixels().begin() + row + vp.x0, target.pixels().begin() + row + vp.x1, background);
-        if (clearDepth && !target.depthBuffer().empty())
-            std::fill(target.depthBuffer().begin() + row + vp.x0, target.depthBuffer().begin() + row + vp.x1, 1.0f);
-    }
+    view.x0 = std::clamp(static_cast<int>(std::floor(p.pixels.xMin())), 0, view.width);
+    view.y0 = std::clamp(static_cast<int>(std::floor(p.pixels.yMin())), 0, view.height);
+    view.x1 = std::clamp(static_cast<int>(std::ceil(p.pixels.xMax())), view.x0, view.width);
+    view.y1 = std::clamp(static_cast<int>(std::ceil(p.pixels.yMax())), view.y0, view.height);
+    if (view.x1 <= view.x0 || view.y1 <= view.y0) return;
+
+    view.clearColor = clearFlags == CameraClearFlags::Skybox || clearFlags == CameraClearFlags::SolidColor;
+    view.clearDepth = clearFlags != CameraClearFlags::Nothing;
+    view.background = Color32::FromColor(backgroundColor);
 
     const Vector3 light = (p.rotation * kLightFromCamera).normalized();
     const Vector3 forward = p.rotation * Vector3::forward();
@@ -333,7 +277,7 @@ void Camera::Render() {
         return ClipVertex{l.x / (p.halfHeight * p.aspect), l.y / p.halfHeight, depthScale * (l.z - p.nearPlane), l.z};
     };
 
-    std::vector<Vector3> world;
+    std::vector<Vector3>& world = captureVertices_;
     for (Renderer* renderer : FindObjectsOfType<Renderer>()) {
         if (!renderer->isActiveAndEnabled()) continue;
         int layer = renderer->sceneObject()->layer();
@@ -369,7 +313,7 @@ void Camera::Render() {
                 float intensity = kAmbient + kDiffuse * std::max(0.0f, Vector3::Dot(normal, light));
                 Color shaded(tint.r * intensity, tint.g * intensity, tint.b * intensity, tint.a);
                 ClipVertex corners[3] = {toClip(a), toClip(b), toClip(c)};
-                DrawClipTriangle(target, vp, corners, Color32::FromColor(shaded));
+                AddClipTriangle(view, p.pixels, corners, Color32::FromColor(shaded));
             }
         }
     }

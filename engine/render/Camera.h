@@ -15,10 +15,12 @@
 // distance in front of the camera along forward (negative behind it, where x and y come out
 // mirrored, as a projection gives them).
 //
-// Render() is a small software rasteriser, enough for icons and tests: it draws the mesh
+// Render() is a small software rasteriser, enough for icons, snapshots and tests: it draws the mesh
 // renderers of the culling mask into the target texture with a depth buffer, each triangle in
 // its material's "_Color" lit by a fixed light from the upper left behind the camera (flat
-// Lambert with an ambient floor), back faces culled. Without a target it draws nothing.
+// Lambert with an ambient floor), back faces culled. Without a target it draws nothing. It is
+// Capture() followed by DrawCameraView: the first reads the scene, the second only the
+// captured view, so the pixels may be filled later and on another thread.
 
 #include <memory>
 #include <span>
@@ -30,6 +32,7 @@
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/render/CameraView.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Component.h"
 
@@ -92,6 +95,9 @@ public:
     // One frame into targetTexture (created when needed): clear, then every active, enabled
     // MeshRenderer / SkinnedMeshRenderer whose layer is in the culling mask.
     void Render();
+    // What Render() would draw into a target of this size, as plain data (see CameraView).
+    // Reads the scene and writes nothing but `view`, which keeps its capacity.
+    void Capture(int targetWidth, int targetHeight, CameraView& view) const;
 
     // ---- 5. Finding cameras ----
     // The first enabled camera of an active object tagged "MainCamera" (creation order), or
@@ -105,8 +111,12 @@ public:
 private:
     struct Projection;
     Projection MakeProjection() const;
+    Projection MakeProjection(float targetWidth, float targetHeight) const;
+    Rect PixelRectFor(float targetWidth, float targetHeight) const;
 
     float aspect_ = 0.0f;
+    // The corners of the mesh being captured, in world space; kept for the next capture.
+    mutable std::vector<Vector3> captureVertices_;
 };
 
 }  // namespace engine

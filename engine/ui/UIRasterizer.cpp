@@ -123,14 +123,14 @@ struct FixedBlend {
     }
 };
 
-void DrawSolid(RenderTexture& target, const UIDrawCommand& c, const PixelSpan& span) {
+void DrawSolid(PixelTarget target, const UIDrawCommand& c, const PixelSpan& span) {
     const FixedBlend blend(c.color);
     if (blend.keep == 256) return;
-    const int width = target.width();
-    std::vector<Color32>& pixels = target.pixels();
+    const int width = target.width;
+    Color32* pixels = target.pixels;
     const Sweep sweep = c.radialFill ? MakeSweep(c) : Sweep{};
     for (int y = span.y0; y < span.y1; ++y) {
-        Color32* row = pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
+        Color32* row = pixels + static_cast<std::ptrdiff_t>(y) * width;
         if (!c.radialFill && blend.keep == 0) {
             std::fill(row + span.x0, row + span.x1, blend.opaque);
             continue;
@@ -146,18 +146,17 @@ void DrawSolid(RenderTexture& target, const UIDrawCommand& c, const PixelSpan& s
     }
 }
 
-void DrawTextured(RenderTexture& target, const UIDrawCommand& c, const PixelSpan& span) {
-    const Texture2D& texture = *c.texture;
-    const std::vector<Color32>& texels = texture.GetPixels32();
-    const int tw = texture.width(), th = texture.height();
-    const int width = target.width();
-    std::vector<Color32>& pixels = target.pixels();
+void DrawTextured(PixelTarget target, const UIDrawCommand& c, const PixelSpan& span, const UITexels& texture) {
+    const Color32* texels = texture.texels;
+    const int tw = texture.width, th = texture.height;
+    const int width = target.width;
+    Color32* pixels = target.pixels;
     const Sweep sweep = c.radialFill ? MakeSweep(c) : Sweep{};
     const float alpha = std::clamp(c.color.a, 0.0f, 1.0f);
     for (int y = span.y0; y < span.y1; ++y) {
         const float v = c.uv.y + (y + 0.5f - c.rect.y) / c.rect.height * c.uv.height;
         const int ty = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(th))), 0, th - 1);
-        Color32* row = pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
+        Color32* row = pixels + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = span.x0; x < span.x1; ++x) {
             if (c.radialFill && !sweep.Contains(x + 0.5f, y + 0.5f)) continue;
             const float u = c.uv.x + (x + 0.5f - c.rect.x) / c.rect.width * c.uv.width;
@@ -169,19 +168,18 @@ void DrawTextured(RenderTexture& target, const UIDrawCommand& c, const PixelSpan
     }
 }
 
-void DrawGlyph(RenderTexture& target, const UIDrawCommand& c, const PixelSpan& span) {
-    const Glyph& glyph = *c.glyph;
+void DrawGlyph(PixelTarget target, const UIDrawCommand& c, const PixelSpan& span, const Glyph& glyph) {
     const float r = Clamp255(c.color.r), g = Clamp255(c.color.g), b = Clamp255(c.color.b);
     const float a = std::clamp(c.color.a, 0.0f, 1.0f) / 255.0f;
     const int left = static_cast<int>(std::lround(c.rect.x));
     const int top = static_cast<int>(std::lround(c.rect.yMax()));  // one past the glyph's top row
-    const int width = target.width();
-    std::vector<Color32>& pixels = target.pixels();
+    const int width = target.width;
+    Color32* pixels = target.pixels;
     for (int y = span.y0; y < span.y1; ++y) {
         const int gy = top - 1 - y;
         if (gy < 0 || gy >= glyph.height) continue;
         const std::uint8_t* coverage = glyph.coverage.data() + static_cast<std::ptrdiff_t>(gy) * glyph.width;
-        Color32* row = pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
+        Color32* row = pixels + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = span.x0; x < span.x1; ++x) {
             const int gx = x - left;
             if (gx < 0 || gx >= glyph.width) continue;
@@ -190,27 +188,122 @@ void DrawGlyph(RenderTexture& target, const UIDrawCommand& c, const PixelSpan& s
     }
 }
 
-}  // namespace
-
-void DrawUI(RenderTexture& target, std::span<const UIDrawCommand> commands) {
-    target.Create();
-    const int width = target.width(), height = target.height();
-    for (const UIDrawCommand& c : commands) {
+// Every command in list order; `textureOf(i)` and `glyphOf(i)` give the pixels command i reads
+// (null: it draws nothing).
+template <typename TextureOf, typename GlyphOf>
+void DrawCommands(PixelTarget target, std::span<const UIDrawCommand> commands, TextureOf textureOf, GlyphOf glyphOf) {
+    if (!target.pixels) return;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const UIDrawCommand& c = commands[i];
         if (!(c.rect.width > 0.0f) || !(c.rect.height > 0.0f)) continue;
-        const PixelSpan span = Cover(c.rect, c.clip, width, height);
+        const PixelSpan span = Cover(c.rect, c.clip, target.width, target.height);
         if (span.empty()) continue;
         switch (c.kind) {
             case UIDrawKind::Solid:
                 DrawSolid(target, c, span);
                 break;
             case UIDrawKind::Textured:
-                if (c.texture) DrawTextured(target, c, span);
+                if (const UITexels* texture = textureOf(i)) DrawTextured(target, c, span, *texture);
                 break;
             case UIDrawKind::Glyph:
-                if (c.glyph) DrawGlyph(target, c, span);
+                if (const Glyph* glyph = glyphOf(i)) DrawGlyph(target, c, span, *glyph);
                 break;
         }
     }
+}
+
+// A texture's pixels in place, as the commands of a list drawn in its own frame read them.
+UITexels TexelsOf(const Texture2D& texture) {
+    return {texture.width(), texture.height(), texture.GetPixels32().data()};
+}
+
+bool Readable(const Texture2D& texture) {
+    return texture.width() > 0 && texture.height() > 0 &&
+           texture.GetPixels32().size() >= static_cast<std::size_t>(texture.width()) * static_cast<std::size_t>(texture.height());
+}
+
+}  // namespace
+
+void DrawUI(RenderTexture& target, std::span<const UIDrawCommand> commands) {
+    target.Create();
+    UITexels texels;
+    DrawCommands(
+        PixelTarget::Of(target), commands,
+        [&](std::size_t i) -> const UITexels* {
+            if (!commands[i].texture || !Readable(*commands[i].texture)) return nullptr;
+            texels = TexelsOf(*commands[i].texture);
+            return &texels;
+        },
+        [&](std::size_t i) { return commands[i].glyph; });
+}
+
+// ---- The captured interface -------------------------------------------------------------
+
+void UIDrawCapture::Capture(std::span<const UIDrawCommand> commands) {
+    commands_.assign(commands.begin(), commands.end());
+    sources_.assign(commands.size(), -1);
+    textures_.clear();
+    glyphs_.clear();
+    // Each texture and glyph is copied once however many commands read it; the commands keep
+    // no pointer into the interface.
+    const void* lastSource = nullptr;
+    int lastIndex = -1;
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        UIDrawCommand& c = commands_[i];
+        const void* source = c.kind == UIDrawKind::Textured ? static_cast<const void*>(c.texture)
+                             : c.kind == UIDrawKind::Glyph  ? static_cast<const void*>(c.glyph)
+                                                            : nullptr;
+        c.texture = nullptr;
+        c.glyph = nullptr;
+        if (!source) continue;
+        if (source != lastSource) {
+            auto [at, added] = copied_.try_emplace(source, 0);
+            if (added) {
+                if (commands[i].kind == UIDrawKind::Textured) {
+                    const Texture2D& texture = *commands[i].texture;
+                    if (!Readable(texture)) {
+                        at->second = -1;
+                    } else {
+                        at->second = static_cast<int>(textures_.size());
+                        const std::size_t count = static_cast<std::size_t>(texture.width()) * static_cast<std::size_t>(texture.height());
+                        textures_.push_back({texture.width(), texture.height(),
+                                             {texture.GetPixels32().begin(), texture.GetPixels32().begin() + static_cast<std::ptrdiff_t>(count)}});
+                    }
+                } else {
+                    at->second = static_cast<int>(glyphs_.size());
+                    glyphs_.push_back(*commands[i].glyph);
+                }
+            }
+            lastSource = source;
+            lastIndex = at->second;
+        }
+        sources_[i] = lastIndex;
+    }
+    copied_.clear();
+}
+
+void UIDrawCapture::Clear() {
+    commands_.clear();
+    sources_.clear();
+    textures_.clear();
+    glyphs_.clear();
+}
+
+void DrawUI(PixelTarget target, const UIDrawCapture& capture) {
+    UITexels texels;
+    DrawCommands(
+        target, capture.commands_,
+        [&](std::size_t i) -> const UITexels* {
+            const int at = capture.sources_[i];
+            if (at < 0) return nullptr;
+            const UIDrawCapture::Texels& t = capture.textures_[static_cast<std::size_t>(at)];
+            texels = {t.width, t.height, t.texels.data()};
+            return &texels;
+        },
+        [&](std::size_t i) -> const Glyph* {
+            const int at = capture.sources_[i];
+            return at < 0 ? nullptr : &capture.glyphs_[static_cast<std::size_t>(at)];
+        });
 }
 
 }  // namespace engine

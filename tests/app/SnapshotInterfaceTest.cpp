@@ -1,9 +1,12 @@
 // Snapshots show the interface a player sees: in the menu, in a round and on the level-complete
-// screen, the labels' text is drawn where the layout puts it.
+// screen, the labels' text is drawn where the layout puts it. A snapshot is only captured in its
+// frame and drawn later by the writer's worker: its file is the same bytes as the frame drawn
+// there and then on the frame thread, however far the game has moved on meanwhile.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "app/GameStatus.h"
 #include "app/Host.h"
 #include "app/SnapshotWriter.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture2D.h"
 #include "engine/resources/Files.h"
@@ -22,7 +26,9 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenRenderer.h"
 #include "engine/ui/UIText.h"
+#include "framework/scene/CameraUtility.h"
 #include "game/core/GameEvents.h"
 #include "game/screens/UILevelCompleteScreen.h"
 #include "game/screens/UITipScreens.h"
@@ -47,16 +53,20 @@ struct PlacedLabel {
 struct Moment {
     std::string file;
     std::vector<PlacedLabel> labels;
+    // Captured only: drawn and written once the host has gone.
+    std::optional<SnapshotPicture> picture;
+    // The same frame drawn on the frame thread into a render texture, as PNG.
+    std::vector<std::uint8_t> drawnThere;
 };
 
 Moment Take(const fs::path& folder, const std::string& name, const std::vector<std::string>& texts) {
-    Moment m{(folder / (name + ".png")).string(), {}};
-    std::optional<SnapshotPicture> picture = TakeSnapshot(kWidth, kHeight);
-    EXPECT_TRUE(picture) << name;
-    if (picture) {
-        SnapshotWriter writer;
-        writer.Write(m.file, std::move(*picture));
-    }
+    Moment m{(folder / (name + ".png")).string(), {}, TakeSnapshot(kWidth, kHeight), {}};
+    EXPECT_TRUE(m.picture) << name;
+    auto target = std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24);
+    EXPECT_TRUE(engine::ScreenRenderer().Render(target, CameraUtility::mainCamera()));
+    auto png = engine::Texture2D::EncodePNG(kWidth, kHeight, target->pixels());
+    EXPECT_TRUE(png.ok());
+    if (png) m.drawnThere = png.value();
     for (engine::UIText* label : engine::FindObjectsOfType<engine::UIText>()) {
         if (!label->isActiveAndEnabled() || !label->canvas()) continue;
         if (std::find(texts.begin(), texts.end(), label->text) == texts.end()) continue;
@@ -141,9 +151,17 @@ TEST(SnapshotInterfaceTest, TheMenuARoundAndTheLevelCompleteScreenShowTheirLabel
     });
     ASSERT_EQ(host.Run(), Host::kExitOk) << err.str();
     ASSERT_EQ(moments.size(), 3u);
+    {
+        SnapshotWriter writer;
+        for (Moment& m : moments)
+            if (m.picture) writer.Write(m.file, std::move(*m.picture));
+    }
     const std::size_t expected[] = {3, 4, 1};
     for (std::size_t i = 0; i < moments.size(); ++i) {
         SCOPED_TRACE(moments[i].file);
+        auto bytes = engine::Files::ReadBytes(moments[i].file);
+        ASSERT_TRUE(bytes.ok());
+        EXPECT_TRUE(bytes.value() == moments[i].drawnThere) << "not the bytes of the frame drawn on the frame thread";
         auto picture = Load(moments[i].file);
         ASSERT_EQ(picture->width(), kWidth);
         EXPECT_EQ(moments[i].labels.size(), expected[i]);

@@ -20,7 +20,7 @@ using engine::testing::TempFolder;
 // A picture whose every pixel differs from its neighbours, so a row written out of order or
 // upside down shows.
 SnapshotPicture Gradient(int width, int height, std::uint8_t seed) {
-    SnapshotPicture p{width, height, {}};
+    SnapshotPicture p{width, height, {}, std::nullopt};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             p.pixels.push_back(engine::Color32(static_cast<std::uint8_t>(x * 7 + seed), static_cast<std::uint8_t>(y * 5),
@@ -49,7 +49,7 @@ TEST(SnapshotWriterTest, EveryPictureIsWrittenByTheEndAsTheTextureEncodesIt) {
         writer.Write(folder / "blocker" / "shot.png", pictures[0]);
         writer.Write(folder / "after.png", pictures[1]);
         // A picture whose pixels do not fill its size is refused by the encoder.
-        writer.Write(folder / "short.png", SnapshotPicture{4, 4, {engine::Color32(0, 0, 0, 255)}});
+        writer.Write(folder / "short.png", SnapshotPicture{4, 4, {engine::Color32(0, 0, 0, 255)}, std::nullopt});
     }  // the writer's end waits for the last one
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         auto bytes = engine::Files::ReadBytes(folder / ("shot-" + std::to_string(i) + ".png"));

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/loop/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraView.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/PixelTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture2D.h"
@@ -220,6 +223,36 @@ TEST_F(CameraRenderTest, AnIconRenderOfACubeIsNonEmptyCentredAndShaded) {
     EXPECT_EQ(decoded.width(), 64);
     EXPECT_EQ(decoded.GetPixel32(32, 32), centre);
     RenderTexture::SetActive(nullptr);
+}
+
+TEST_F(CameraRenderTest, ACapturedViewDrawsLaterWhatRenderDrewWhenItWasCaptured) {
+    // Two cubes that hide each other in part, seen through a viewport in the target's middle
+    // (the pixels outside it are never cleared).
+    MeshRenderer* back = MakeCubeObject({0, 0, 2}, Color::red());
+    MeshRenderer* front = MakeCubeObject({0.3f, 0, 0}, Color::green());
+    Camera* cam = MakeIconCamera();
+    cam->rect = Rect(0.2f, 0.25f, 0.6f, 0.5f);
+    cam->Render();
+    const std::vector<Color32> rendered = cam->targetTexture->pixels();
+    CameraView view;
+    cam->Capture(64, 64, view);
+
+    // The scene moves on before the view is drawn: nothing of it shows.
+    front->transform()->SetPosition({-0.5f, 0.2f, 0});
+    front->sharedMaterial()->SetColor(Color::blue());
+    DestroyImmediate(back->sceneObject());
+    cam->transform()->SetPosition({0, 1, -4});
+    std::vector<Color32> pixels;
+    std::vector<float> depth;
+    DrawCameraView(view, PixelTarget::Of(64, 64, pixels, &depth));
+    EXPECT_TRUE(pixels == rendered);
+    cam->Render();
+    EXPECT_FALSE(cam->targetTexture->pixels() == rendered) << "the changes above show in a new frame";
+
+    // A view drawn into a target of another size draws nothing.
+    std::vector<Color32> other;
+    DrawCameraView(view, PixelTarget::Of(32, 64, other, nullptr));
+    for (const Color32& p : other) ASSERT_EQ(p, Color32());
 }
 
 TEST_F(CameraRenderTest, DepthMaskAndStateDecideWhatIsDrawn) {

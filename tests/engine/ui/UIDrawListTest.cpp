@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
+#include "engine/render/PixelTarget.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Objects.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ScreenRenderer.h"
 #include "engine/ui/UIRectMask.h"
@@ -160,6 +163,33 @@ TEST_F(UIDrawListTest, SlicedSpritesKeepTheirCornersAndStretchTheMiddle) {
     for (auto [x, y] : {std::pair{100, 100}, {101, 101}, {299, 199}, {200, 100}, {100, 150}})
         EXPECT_EQ(t->GetPixel(x, y), kRed) << x << "," << y;
     for (auto [x, y] : {std::pair{102, 102}, {200, 150}, {297, 197}}) EXPECT_EQ(t->GetPixel(x, y), kGreen) << x << "," << y;
+}
+
+TEST_F(UIDrawListTest, ACapturedFrameDrawsLaterWhatRenderDrewWhenItWasCaptured) {
+    // A textured panel, a label and a solid, captured; then the texture's pixels change, the
+    // panel goes and the label says something else before the frame is drawn.
+    auto texture = std::make_shared<Texture2D>(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) texture->SetPixel32(x, y, (x + y) % 2 ? kRed : kGreen);
+    UIImage* panel = Image("Panel", {40, 40, 160, 160});
+    panel->sprite = Sprite::Create(texture, Rect(0, 0, 4, 4), {0.5f, 0.5f});
+    Image("Again", {220, 40, 80, 80})->sprite = panel->sprite;
+    UIText* label = Label("Go", {40, 240, 300, 100}, TextAnchor::MiddleCenter, 48);
+    Solid("Faded", {0, 0, 400, 30}, Color(0, 0, 1, 0.5f));
+    const std::shared_ptr<RenderTexture> rendered = Draw();
+
+    ScreenRenderer renderer;
+    ScreenFrame frame;
+    EXPECT_FALSE(renderer.Capture(400, 400, nullptr, frame));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) texture->SetPixel32(x, y, kBlue);
+    DestroyImmediate(panel->sceneObject());
+    label->text = "Stop";
+    std::vector<Color32> pixels;
+    std::vector<float> depth;
+    ScreenRenderer::Draw(frame, PixelTarget::Of(400, 400, pixels, &depth));
+    EXPECT_TRUE(pixels == rendered->pixels());
+    EXPECT_FALSE(Draw()->pixels() == rendered->pixels()) << "the changes above show in a new frame";
 }
 
 TEST_F(UIDrawListTest, ASmallerTargetShowsTheSameLayoutScaled) {
