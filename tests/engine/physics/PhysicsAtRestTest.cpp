@@ -24,7 +24,7 @@ TEST_F(PhysicsAtRestTest, RestingBodiesSleepAndWakeForWhatTheGameChanges) {
 
     // A field changed on a sleeping body's collider takes effect at the next push.
     auto* box = crate->sceneObject()->GetComponent<BoxCollider>();
-    box->size = Vector3(2, 2, 2);
+    box->SetSize(Vector3(2, 2, 2));
     Step();
     EXPECT_NEAR(box->bounds().size().x, 2.0f, 1e-3f);
 
@@ -65,7 +65,7 @@ TEST_F(PhysicsAtRestTest, ASleepingBodyStillSeesItsSettingsAndMovesAfterOthersCa
 
     // A setting changed while it sleeps takes effect at the next push: without gravity it
     // stays where it is when the floor goes.
-    crate->useGravity = false;
+    crate->SetUseGravity(false);
     floor->transform()->SetPosition(Vector3(100, -0.5f, 0));
     Step(40);
     EXPECT_NEAR(crate->transform()->position().y, 0.5f, 1e-3f);
