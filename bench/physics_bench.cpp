@@ -101,7 +101,7 @@ SceneObject* MakeBox(const std::string& name, Vector3 position, Vector3 size, co
     SceneObject* object = SceneObject::Create(name);
     object->SetLayer(Layers::NameToLayer(layer));
     object->transform()->SetPosition(position);
-    object->AddComponent<BoxCollider>()->size = size;
+    object->AddComponent<BoxCollider>()->SetSize(size);
     return object;
 }
 

@@ -24,17 +24,17 @@ CharacterMover::~CharacterMover() {
 
 void CharacterMover::Fields(FieldVisitor& v) {
     Collider::Fields(v);
-    v("center", center);
-    v("radius", radius);
-    v("height", height);
+    v("center", center_);
+    v("radius", radius_);
+    v("height", height_);
 }
 
 PhysicsShapeDesc CharacterMover::BuildShape(Vector3 scale) const {
     PhysicsShapeDesc d;
     d.type = PhysicsShapeType::Capsule;
     d.axis = 1;
-    d.radius = std::fabs(radius) * std::max(std::fabs(scale.x), std::fabs(scale.z));
-    d.height = std::max(std::fabs(height) * std::fabs(scale.y), 2 * d.radius);
+    d.radius = std::fabs(radius_) * std::max(std::fabs(scale.x), std::fabs(scale.z));
+    d.height = std::max(std::fabs(height_) * std::fabs(scale.y), 2 * d.radius);
     return d;
 }
 
@@ -68,7 +68,7 @@ void CharacterMover::Move(Vector3 motion) {
     SyncToWorld();
     Transform* t = transform();
     const Vector3 scale = t->lossyScale();
-    const btTransform shapeInObject(btQuaternion::getIdentity(), ToBt(Vector3::Scale(center, scale)));
+    const btTransform shapeInObject(btQuaternion::getIdentity(), ToBt(Vector3::Scale(center_, scale)));
     const Vector3 moved = ToVector3(Physics::World().MoveCharacter(body_, BuildShape(scale), shapeInObject, ToBt(motion)));
     t->SetPosition(t->position() + moved);
     knownPosition_ = t->position();

@@ -14,9 +14,12 @@ public:
     CharacterMover();
     ~CharacterMover() override;
 
-    Vector3 center;
-    float radius = 0.5f;
-    float height = 2.0f;
+    Vector3 center() const { return center_; }
+    void SetCenter(Vector3 value) { Change(center_, value); }
+    float radius() const { return radius_; }
+    void SetRadius(float value) { Change(radius_, value); }
+    float height() const { return height_; }
+    void SetHeight(float value) { Change(height_, value); }
 
     // Moves by `motion` (world units), sliding along what it meets. Does nothing while the
     // mover is disabled or its object inactive.
@@ -30,10 +33,13 @@ public:
 
 protected:
     PhysicsShapeDesc BuildShape(Vector3 scale) const override;
-    Vector3 shapeCenter() const override { return center; }
+    Vector3 shapeCenter() const override { return center_; }
     PhysicsBody* ownBody() const override { return body_; }
 
 private:
+    Vector3 center_;
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
     PhysicsBody* body_ = nullptr;
     Vector3 velocity_;
     Vector3 knownPosition_;

@@ -33,8 +33,12 @@ Collider::~Collider() {
 
 void Collider::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v("isTrigger", isTrigger);
+    v("isTrigger", isTrigger_);
+    // The visitor may have written any field, here or in a shape's own Fields.
+    settingsChanged_ = true;
 }
+
+void Collider::SetIsTrigger(bool value) { Change(isTrigger_, value); }
 
 bool Collider::IsLive() const { return physics_push::Live(*this, sceneObject(), /*needsEnabled=*/true); }
 
@@ -45,13 +49,13 @@ RigidBody* Collider::attachedRigidbody() const {
 }
 
 // Every collider at every push: the common case (nothing changed) reads the collider's own
-// fields and two watch tables only, and asks its shape once.
+// flags and two watch tables only; its settings and shape are read only once marked.
 bool Collider::PushIsCurrent() {
     const SceneObject* object = sceneObject();
     if (!object) return true;
     const physics_push::ObjectView& view = physics_push::Watch(*object, objectView_);
     if (!physics_push::Live(*this, view, /*needsEnabled=*/true)) return !inWorld_;  // out, staying out
-    if (!inWorld_ || Physics::BodyVersion() != pushedBodyVersion_) return false;
+    if (!inWorld_ || settingsChanged_ || Physics::BodyVersion() != pushedBodyVersion_) return false;
     if (const uint64_t version = physics_push::WatchedWorldVersion(object, poseWatch_, pushedVersion_);
         version != pushedVersion_) {
         // A solid part of a body on its own object moves with the body: when the step's
@@ -62,10 +66,8 @@ bool Collider::PushIsCurrent() {
         }
         pushedVersion_ = version;
     }
-    if (view.layer != pushedLayer_ || isTrigger != pushedTrigger_) return false;
-    if (pushedFloor_ != (pushedLayer_ == Physics::FloorLayer())) return false;
-    if (!(shapeCenter() == pushedCenter_)) return false;
-    return SameShape(pushedShape_, pushedScale_);
+    if (view.layer != pushedLayer_) return false;
+    return pushedFloor_ == (pushedLayer_ == Physics::FloorLayer());
 }
 
 void Collider::SyncToWorld() {
@@ -80,13 +82,12 @@ void Collider::Push() {
     const Vector3 scale = t->lossyScale();
     pushedVersion_ = t->worldVersion();
     pushedBodyVersion_ = Physics::BodyVersion();
-    pushedScale_ = scale;
-    pushedCenter_ = shapeCenter();
+    settingsChanged_ = false;
     const btTransform objectPose = ToBt(t->position(), t->rotation());
     record_->shape = BuildShape(scale);
     record_->pose = objectPose * btTransform(btQuaternion::getIdentity(), ToBt(Vector3::Scale(shapeCenter(), scale)));
     record_->layer = object->layer();
-    record_->isTrigger = isTrigger;
+    record_->isTrigger = isTrigger_;
     record_->isFloor = record_->layer == Physics::FloorLayer();
 
     PhysicsBody* body = ownBody();
@@ -103,9 +104,7 @@ void Collider::Push() {
     record_->body = body;
     if (body) record_->localInBody = bodyPose.inverse() * record_->pose;
 
-    pushedShape_ = record_->shape;
     pushedLayer_ = record_->layer;
-    pushedTrigger_ = record_->isTrigger;
     pushedFloor_ = record_->isFloor;
     if (!IsLive()) {
         world.SetColliderInWorld(record_, false);
@@ -171,77 +170,61 @@ float SphereRadius(float radius, Vector3 scale) {
 
 void BoxCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
-    v("center", center);
-    v("size", size);
+    v("center", center_);
+    v("size", size_);
 }
 
 PhysicsShapeDesc BoxCollider::BuildShape(Vector3 scale) const {
     PhysicsShapeDesc d;
     d.type = PhysicsShapeType::Box;
-    d.halfExtents = BoxHalfExtents(size, scale);
+    d.halfExtents = BoxHalfExtents(size_, scale);
     return d;
-}
-
-bool BoxCollider::SameShape(const PhysicsShapeDesc& built, Vector3 scale) const {
-    return built.type == PhysicsShapeType::Box && built.halfExtents == BoxHalfExtents(size, scale);
 }
 
 void SphereCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
-    v("center", center);
-    v("radius", radius);
+    v("center", center_);
+    v("radius", radius_);
 }
 
 PhysicsShapeDesc SphereCollider::BuildShape(Vector3 scale) const {
     PhysicsShapeDesc d;
     d.type = PhysicsShapeType::Sphere;
-    d.radius = SphereRadius(radius, scale);
+    d.radius = SphereRadius(radius_, scale);
     return d;
-}
-
-bool SphereCollider::SameShape(const PhysicsShapeDesc& built, Vector3 scale) const {
-    return built.type == PhysicsShapeType::Sphere && built.radius == SphereRadius(radius, scale);
 }
 
 void CapsuleCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
-    v("center", center);
-    v("radius", radius);
-    v("height", height);
-    v("direction", direction);
+    v("center", center_);
+    v("radius", radius_);
+    v("height", height_);
+    v("direction", direction_);
 }
 
 PhysicsShapeDesc CapsuleCollider::BuildShape(Vector3 scale) const {
     PhysicsShapeDesc d;
     d.type = PhysicsShapeType::Capsule;
-    d.axis = std::clamp(direction, 0, 2);
+    d.axis = std::clamp(direction_, 0, 2);
     const float along = std::fabs(scale[d.axis]);
     const float across = MaxAbs(scale[(d.axis + 1) % 3], scale[(d.axis + 2) % 3]);
-    d.radius = std::fabs(radius) * across;
+    d.radius = std::fabs(radius_) * across;
     // A capsule is never shorter than its two caps.
-    d.height = std::max(std::fabs(height) * along, 2 * d.radius);
+    d.height = std::max(std::fabs(height_) * along, 2 * d.radius);
     return d;
-}
-
-bool MeshCollider::SameShape(const PhysicsShapeDesc& built, Vector3 scale) const {
-    if (built.type != PhysicsShapeType::ConvexHull || built.points.size() != points.size()) return false;
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (!(ToBt(Vector3::Scale(points[i], scale)) == built.points[i])) return false;
-    }
-    return true;
 }
 
 void MeshCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
-    v("convex", convex);
-    v("points", points);
+    v("convex", convex_);
+    v("points", points_);
 }
 
 PhysicsShapeDesc MeshCollider::BuildShape(Vector3 scale) const {
     PhysicsShapeDesc d;
     d.type = PhysicsShapeType::ConvexHull;
-    d.points.reserve(points.size());
-    for (const Vector3& p : points) d.points.push_back(ToBt(Vector3::Scale(p, scale)));
+    d.points.reserve(points_.size());
+    for (const Vector3& p : points_) d.points.push_back(ToBt(Vector3::Scale(p, scale)));
     return d;
 }
 

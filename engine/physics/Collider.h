@@ -11,6 +11,7 @@
 // collider, or one on an inactive object, takes no part in physics.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Bounds.h"
@@ -29,7 +30,8 @@ class Collider : public Component {
 public:
     ~Collider() override;
 
-    bool isTrigger = false;
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool value);
 
     // The world bounds of the shape as it stands now.
     Bounds bounds();
@@ -45,7 +47,7 @@ public:
     bool IsLive() const;
     // Pushes this collider's object state into the simulation: nothing when neither its
     // transforms (its object's and its parents', by their versions), its body, its layer nor its
-    // fields changed since the last push.
+    // settings (marked by their setters and by every field visit) changed since the last push.
     virtual void SyncToWorld();
     // Delivers a trigger report about `other` to the enabled components of this collider's
     // object, and of the object that carries its body when that is another one.
@@ -54,20 +56,27 @@ public:
 
 protected:
     Collider();
+    // The shapes' setters call these: a changed value marks the collider for the next push.
+    template <class T>
+    void Change(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        settingsChanged_ = true;
+    }
+    void MarkChanged() { settingsChanged_ = true; }
     // The shape in the collider's own frame, with `scale` applied.
     virtual PhysicsShapeDesc BuildShape(Vector3 scale) const = 0;
     virtual Vector3 shapeCenter() const = 0;
     // A collider that brings its own body (the character mover) returns it here.
     virtual PhysicsBody* ownBody() const { return nullptr; }
-    // Whether `built` is what BuildShape(scale) gives now. Allocates nothing for the shapes
-    // that have no point list; those that have one override it.
-    virtual bool SameShape(const PhysicsShapeDesc& built, Vector3 scale) const { return BuildShape(scale) == built; }
 
 private:
     bool PushIsCurrent();
     void Push();
 
     PhysicsCollider* record_ = nullptr;
+    bool isTrigger_ = false;
+    bool settingsChanged_ = true;
     // What the last push was made from, kept here so that an unchanged collider reads neither
     // its object nor its record.
     physics_push::ObjectView objectView_;
@@ -75,11 +84,7 @@ private:
     uint64_t pushedVersion_ = 0;      // the transform's world version
     uint64_t pushedBodyVersion_ = 0;  // Physics::BodyVersion()
     RigidBody* pushedBody_ = nullptr;
-    Vector3 pushedScale_;
-    Vector3 pushedCenter_;
-    PhysicsShapeDesc pushedShape_;
     int pushedLayer_ = 0;
-    bool pushedTrigger_ = false;
     bool pushedFloor_ = false;
     bool inWorld_ = false;  // the record's, as the last push left it
 };
@@ -88,54 +93,81 @@ private:
 
 class BoxCollider : public Collider {
 public:
-    Vector3 center;
-    Vector3 size = Vector3::one();
+    Vector3 center() const { return center_; }
+    void SetCenter(Vector3 value) { Change(center_, value); }
+    Vector3 size() const { return size_; }
+    void SetSize(Vector3 value) { Change(size_, value); }
     void Fields(FieldVisitor& v) override;
 
 protected:
     PhysicsShapeDesc BuildShape(Vector3 scale) const override;
-    Vector3 shapeCenter() const override { return center; }
-    bool SameShape(const PhysicsShapeDesc& built, Vector3 scale) const override;
+    Vector3 shapeCenter() const override { return center_; }
+
+private:
+    Vector3 center_;
+    Vector3 size_ = Vector3::one();
 };
 
 class SphereCollider : public Collider {
 public:
-    Vector3 center;
-    float radius = 0.5f;
+    Vector3 center() const { return center_; }
+    void SetCenter(Vector3 value) { Change(center_, value); }
+    float radius() const { return radius_; }
+    void SetRadius(float value) { Change(radius_, value); }
     void Fields(FieldVisitor& v) override;
 
 protected:
     PhysicsShapeDesc BuildShape(Vector3 scale) const override;
-    Vector3 shapeCenter() const override { return center; }
-    bool SameShape(const PhysicsShapeDesc& built, Vector3 scale) const override;
+    Vector3 shapeCenter() const override { return center_; }
+
+private:
+    Vector3 center_;
+    float radius_ = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
 public:
-    Vector3 center;
-    float radius = 0.5f;
-    float height = 2.0f;  // end to end, caps included
-    int direction = 1;    // the long axis: 0 x, 1 y, 2 z
+    Vector3 center() const { return center_; }
+    void SetCenter(Vector3 value) { Change(center_, value); }
+    float radius() const { return radius_; }
+    void SetRadius(float value) { Change(radius_, value); }
+    float height() const { return height_; }  // end to end, caps included
+    void SetHeight(float value) { Change(height_, value); }
+    int direction() const { return direction_; }  // the long axis: 0 x, 1 y, 2 z
+    void SetDirection(int value) { Change(direction_, value); }
     void Fields(FieldVisitor& v) override;
 
 protected:
     PhysicsShapeDesc BuildShape(Vector3 scale) const override;
-    Vector3 shapeCenter() const override { return center; }
+    Vector3 shapeCenter() const override { return center_; }
+
+private:
+    Vector3 center_;
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    int direction_ = 1;
 };
 
 // The convex hull of a list of points in the object's frame (a mesh's vertices).
 class MeshCollider : public Collider {
 public:
     // Always treated as convex; kept for code that sets it.
-    bool convex = true;
-    std::vector<Vector3> points;
-    void SetPoints(std::vector<Vector3> vertices) { points = std::move(vertices); }
+    bool convex() const { return convex_; }
+    void SetConvex(bool value) { convex_ = value; }
+    const std::vector<Vector3>& points() const { return points_; }
+    void SetPoints(std::vector<Vector3> vertices) {
+        points_ = std::move(vertices);
+        MarkChanged();
+    }
     void Fields(FieldVisitor& v) override;
 
 protected:
     PhysicsShapeDesc BuildShape(Vector3 scale) const override;
     Vector3 shapeCenter() const override { return Vector3::zero(); }
-    bool SameShape(const PhysicsShapeDesc& built, Vector3 scale) const override;
+
+private:
+    bool convex_ = true;
+    std::vector<Vector3> points_;
 };
 
 }  // namespace engine

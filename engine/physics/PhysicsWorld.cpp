@@ -400,9 +400,13 @@ void PhysicsWorld::DetachCollider(PhysicsCollider* collider) {
         return;
     }
     if (collider->object) {
+        btVector3 min, max;
+        collider->object->getCollisionShape()->getAabb(collider->object->getWorldTransform(), min, max);
         std::erase(triggers_, collider);
         bullet_->world.removeCollisionObject(collider->object.get());
         collider->object.reset();
+        // Sleeping bodies do not notice a static that goes (or turns into a trigger) either.
+        if (!collider->builtTrigger) WakeBodiesIn(min, max);
     }
 }
 
@@ -601,6 +605,7 @@ void PhysicsWorld::SetBodyInWorld(PhysicsBody* body, bool inWorld) {
     } else {
         RemoveBulletBody(body);
         body->fallsThrough = false;
+        body->fellThrough = false;
         std::erase(fallingThrough_, body);
         body->pendingAcceleration.setZero();
         body->pendingTorque.setZero();
@@ -758,11 +763,14 @@ void PhysicsWorld::UpdateJoint(PhysicsJoint* joint) {
 // ---- 5. Stepping ----
 
 void PhysicsWorld::MarkBodiesOverOpenings() {
-    for (PhysicsBody* body : fallingThrough_) body->fallsThrough = false;
+    // Last step's list is kept aside: a body whose ground changed (it came to fit an opening,
+    // or no longer fits one) is woken, and only such a body. A body at rest beside an opening
+    // that does not fit it keeps sleeping, as Bullet put it to sleep.
+    previousFallingThrough_.swap(fallingThrough_);
     fallingThrough_.clear();
+    for (PhysicsBody* body : previousFallingThrough_) body->fallsThrough = false;
 
     struct Collect : btBroadphaseAabbCallback {
-        PhysicsWorld::Bullet* bullet = nullptr;
         std::vector<PhysicsBody*>* out = nullptr;
         const PhysicsOpening* opening = nullptr;
         bool process(const btBroadphaseProxy* proxy) override {
@@ -770,8 +778,6 @@ void PhysicsWorld::MarkBodiesOverOpenings() {
             if (object->getUserIndex() != kTagBody) return true;
             auto* body = static_cast<PhysicsBody*>(object->getUserPointer());
             if (!IsDynamic(body) || body->children.empty() || body->fallsThrough) return true;
-            // Bodies near an opening stay awake: the ground may go from under them at any step.
-            body->rigid->activate(true);
             btVector3 min, max;
             body->rigid->getCollisionShape()->getAabb(body->rigid->getWorldTransform(), min, max);
             const btScalar dx = max.x() - min.x();
@@ -782,6 +788,7 @@ void PhysicsWorld::MarkBodiesOverOpenings() {
             const btScalar r = opening->radius;
             if (extent <= r && cx * cx + cz * cz <= r * r) {
                 body->fallsThrough = true;
+                if (!body->fellThrough) body->rigid->activate(true);
                 out->push_back(body);
             }
             return true;
@@ -790,13 +797,18 @@ void PhysicsWorld::MarkBodiesOverOpenings() {
     for (const auto& opening : openings_) {
         if (!opening->active || opening->radius <= 0) continue;
         Collect collect;
-        collect.bullet = bullet_.get();
         collect.out = &fallingThrough_;
         collect.opening = opening.get();
         const btVector3 min(opening->centre.x() - opening->radius, -kFar, opening->centre.z() - opening->radius);
         const btVector3 max(opening->centre.x() + opening->radius, kFar, opening->centre.z() + opening->radius);
         bullet_->broadphase.aabbTest(min, max, collect);
     }
+    for (PhysicsBody* body : previousFallingThrough_) {
+        if (!body->fallsThrough && body->rigid) body->rigid->activate(true);  // the floor is back under it
+        body->fellThrough = false;
+    }
+    for (PhysicsBody* body : fallingThrough_) body->fellThrough = true;
+    previousFallingThrough_.clear();
 }
 
 void PhysicsWorld::ApplyPendingForces(btScalar dt) {

@@ -15,7 +15,8 @@
 //   test of every trigger against what its bounds touch, and a pair counts only when at least
 //   one side belongs to a body (a character mover counts as one).
 // - A dynamic body whose horizontal extent fits inside a floor opening and whose centre lies in
-//   it does not collide with floor colliders while that holds.
+//   it does not collide with floor colliders while that holds; a body is woken when that
+//   starts or stops holding for it, and for nothing else an opening does.
 // - Drag and forces are applied by the world before each step, in the engine's own terms:
 //   velocity *= max(0, 1 - drag * dt); Bullet's own damping stays at zero.
 // - An empty world rebuilds its Bullet objects, so that two runs that build the same scene from
@@ -106,6 +107,7 @@ struct PhysicsBody {
     std::vector<PhysicsCollider*> children;  // solid colliders, in creation order
     btVector3 centreOfMass{0, 0, 0};         // in the object's frame
     bool fallsThrough = false;               // set before each step by the openings
+    bool fellThrough = false;                // fallsThrough as the step before left it
 
     // What the Bullet body was last built from, so that an update rebuilds only on change.
     bool built = false;
@@ -278,6 +280,7 @@ private:
     std::vector<std::unique_ptr<PhysicsOpening>> openings_;
     std::vector<std::unique_ptr<PhysicsJoint>> joints_;
     std::vector<PhysicsBody*> fallingThrough_;
+    std::vector<PhysicsBody*> previousFallingThrough_;  // scratch, kept for its capacity
     std::vector<PhysicsCollider*> triggers_;  // static trigger objects in the world, by serial
     std::vector<PhysicsTriggerPair> pairs_;  // current, sorted by (first, second) serial
     std::vector<PhysicsTriggerPair> scratchPairs_;

@@ -40,14 +40,36 @@ RigidBody::~RigidBody() {
 
 void RigidBody::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v("mass", mass);
-    v("drag", drag);
-    v("angularDrag", angularDrag);
-    v("useGravity", useGravity);
-    v("isKinematic", isKinematic);
-    v("interpolation", interpolation);
-    v("constraints", constraints);
+    v("mass", mass_);
+    v("drag", drag_);
+    v("angularDrag", angularDrag_);
+    v("useGravity", useGravity_);
+    v("isKinematic", isKinematic_);
+    v("interpolation", interpolation_);
+    v("constraints", constraints_);
+    // The visitor may have written any of them.
+    settingsChanged_ = true;
 }
+
+namespace {
+
+// Marks the body only when the value really changes, so that setting what is already there
+// costs the next push nothing.
+template <class T>
+void Change(T& field, T value, bool& changed) {
+    if (field == value) return;
+    field = value;
+    changed = true;
+}
+
+}  // namespace
+
+void RigidBody::SetMass(float value) { Change(mass_, value, settingsChanged_); }
+void RigidBody::SetDrag(float value) { Change(drag_, value, settingsChanged_); }
+void RigidBody::SetAngularDrag(float value) { Change(angularDrag_, value, settingsChanged_); }
+void RigidBody::SetUseGravity(bool value) { Change(useGravity_, value, settingsChanged_); }
+void RigidBody::SetIsKinematic(bool value) { Change(isKinematic_, value, settingsChanged_); }
+void RigidBody::SetConstraints(int value) { Change(constraints_, value, settingsChanged_); }
 
 bool RigidBody::IsLive() const { return physics_push::Live(*this, sceneObject(), /*needsEnabled=*/false); }
 
@@ -57,7 +79,7 @@ Vector3 RigidBody::velocity() { return ToVector3(Physics::World().GetVelocity(re
 
 void RigidBody::SetVelocity(Vector3 value) {
     SyncToWorld();
-    if (isKinematic) return;
+    if (isKinematic_) return;
     Physics::World().SetVelocity(record_, ToBt(value));
 }
 
@@ -65,7 +87,7 @@ Vector3 RigidBody::angularVelocity() { return ToVector3(Physics::World().GetAngu
 
 void RigidBody::SetAngularVelocity(Vector3 value) {
     SyncToWorld();
-    if (isKinematic) return;
+    if (isKinematic_) return;
     Physics::World().SetAngularVelocity(record_, ToBt(value));
 }
 
@@ -87,10 +109,10 @@ Vector3 RigidBody::worldCenterOfMass() {
 
 void RigidBody::AddForce(Vector3 force, ForceMode mode) {
     SyncToWorld();
-    if (isKinematic || !record_->inWorld) return;
+    if (isKinematic_ || !record_->inWorld) return;
     PhysicsWorld& world = Physics::World();
     const btVector3 f = ToBt(force);
-    const btScalar inverseMass = mass > 0 ? 1.0f / mass : 0.0f;
+    const btScalar inverseMass = mass_ > 0 ? 1.0f / mass_ : 0.0f;
     switch (mode) {
         case ForceMode::Force: record_->pendingAcceleration += f * inverseMass; break;
         case ForceMode::Acceleration: record_->pendingAcceleration += f; break;
@@ -102,7 +124,7 @@ void RigidBody::AddForce(Vector3 force, ForceMode mode) {
 
 void RigidBody::AddTorque(Vector3 torque, ForceMode mode) {
     SyncToWorld();
-    if (isKinematic || !record_->inWorld) return;
+    if (isKinematic_ || !record_->inWorld) return;
     PhysicsWorld& world = Physics::World();
     const btVector3 t = ToBt(torque);
     switch (mode) {
@@ -161,6 +183,24 @@ void RigidBody::PushPose(bool teleport) {
     Physics::World().SetBodyPose(record_, ToBt(knownPosition_, knownRotation_), teleport);
 }
 
+void RigidBody::PushSettings(int layer) {
+    settingsChanged_ = false;
+    pushedLayer_ = layer;
+    record_->mass = mass_;
+    record_->drag = drag_;
+    record_->angularDrag = angularDrag_;
+    record_->useGravity = useGravity_;
+    record_->kinematic = isKinematic_;
+    record_->layer = layer;
+    record_->freezePosition = AxisBits(constraints_, kFreezePositionX, kFreezePositionY, kFreezePositionZ);
+    record_->freezeRotation = AxisBits(constraints_, kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ);
+    PhysicsWorld& world = Physics::World();
+    // Both do nothing when the record already stands so.
+    world.UpdateBody(record_);
+    world.SetBodyInWorld(record_, true);
+    inWorld_ = true;
+}
+
 void RigidBody::SyncToWorld() {
     // Every body at every push: the common case (nothing changed) reads fields only.
     const SceneObject* object = sceneObject();
@@ -176,29 +216,10 @@ void RigidBody::SyncToWorld() {
         return;
     }
     const int layer = objectView_.layer;
-    // What was last pushed is kept here as well as in the record (which only this body
-    // changes, and which is built and in the world once pushed): an unchanged body reads
-    // neither its record nor the world.
+    // An unmarked body in the world with its layer unchanged reads neither its settings, its
+    // record nor the world.
     const bool entering = !inWorld_;
-    if (entering || pushed_.mass != mass || pushed_.drag != drag || pushed_.angularDrag != angularDrag ||
-        pushed_.useGravity != useGravity || pushed_.isKinematic != isKinematic || pushed_.layer != layer ||
-        pushed_.constraints != constraints) {
-        pushed_ = {mass, drag, angularDrag, useGravity, isKinematic, layer, constraints};
-        const uint32_t freezePosition = AxisBits(constraints, kFreezePositionX, kFreezePositionY, kFreezePositionZ);
-        const uint32_t freezeRotation = AxisBits(constraints, kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ);
-        record_->mass = mass;
-        record_->drag = drag;
-        record_->angularDrag = angularDrag;
-        record_->useGravity = useGravity;
-        record_->kinematic = isKinematic;
-        record_->layer = layer;
-        record_->freezePosition = freezePosition;
-        record_->freezeRotation = freezeRotation;
-        PhysicsWorld& world = Physics::World();
-        world.UpdateBody(record_);
-        world.SetBodyInWorld(record_, true);
-        inWorld_ = true;
-    }
+    if (entering || settingsChanged_ || pushedLayer_ != layer) PushSettings(layer);
 
     if (entering || !poseKnown_) {
         PushPose(true);
@@ -207,7 +228,7 @@ void RigidBody::SyncToWorld() {
         const Transform* t = object->transform();
         if (!(t->position() == knownPosition_) || !(t->rotation() == knownRotation_)) {
             // The game moved the object: a dynamic body jumps there, a kinematic one travels.
-            PushPose(!isKinematic);
+            PushPose(!isKinematic_);
         } else {
             knownVersion_ = version;
         }
@@ -215,7 +236,7 @@ void RigidBody::SyncToWorld() {
 }
 
 void RigidBody::SyncFromWorld() {
-    if (!record_->inWorld || isKinematic) return;
+    if (!record_->inWorld || isKinematic_) return;
     PhysicsWorld& world = Physics::World();
     // A sleeping body does not move: once the pose it fell asleep in is written, nothing is left
     // to write until it wakes.

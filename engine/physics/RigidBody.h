@@ -3,8 +3,10 @@
 //
 // Sections: settings; motion; for the physics step.
 //
-// Settings are plain fields read at the next push into the simulation (every step and query
-// pushes first); the calls below that depend on them push at once. A dynamic body writes its
+// Settings are set through their setters, which mark the body for the next push into the
+// simulation (every step and query pushes first); a push of an unmarked body reads none of
+// them. Scene and prefab files set them by name through Fields, and a visit counts as a change.
+// The calls below that depend on them push at once. A dynamic body writes its
 // pose back to its transform after every step; moving the transform yourself teleports it. A
 // kinematic body follows its transform, pushing what it meets, and ignores forces.
 
@@ -51,14 +53,22 @@ public:
     ~RigidBody() override;
 
     // ---- Settings ----
-    float mass = 1.0f;
-    float drag = 0.0f;         // linear: velocity *= max(0, 1 - drag * dt) each step
-    float angularDrag = 0.05f;
-    bool useGravity = true;
-    bool isKinematic = false;
+    float mass() const { return mass_; }
+    void SetMass(float value);
+    // Linear: velocity *= max(0, 1 - drag * dt) each step.
+    float drag() const { return drag_; }
+    void SetDrag(float value);
+    float angularDrag() const { return angularDrag_; }
+    void SetAngularDrag(float value);
+    bool useGravity() const { return useGravity_; }
+    void SetUseGravity(bool value);
+    bool isKinematic() const { return isKinematic_; }
+    void SetIsKinematic(bool value);
     // Kept for code that sets it; the headless engine has no rendering between steps.
-    RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
-    int constraints = kConstraintsNone;  // RigidbodyConstraints bits
+    RigidbodyInterpolation interpolation() const { return interpolation_; }
+    void SetInterpolation(RigidbodyInterpolation value) { interpolation_ = value; }
+    int constraints() const { return constraints_; }  // RigidbodyConstraints bits
+    void SetConstraints(int value);
 
     void Fields(FieldVisitor& v) override;
 
@@ -94,6 +104,17 @@ public:
 
 private:
     void PushPose(bool teleport);
+    void PushSettings(int layer);
+
+    float mass_ = 1.0f;
+    float drag_ = 0.0f;
+    float angularDrag_ = 0.05f;
+    bool useGravity_ = true;
+    bool isKinematic_ = false;
+    RigidbodyInterpolation interpolation_ = RigidbodyInterpolation::None;
+    int constraints_ = kConstraintsNone;
+    // A setting changed since the last push (set by the setters and by every field visit).
+    bool settingsChanged_ = true;
 
     PhysicsBody* record_ = nullptr;
     // The pose last written to or read from the transform: a different one means the game
@@ -113,17 +134,7 @@ private:
     uint64_t versionBeforeWrite_ = 0;
     uint64_t writtenVersion_ = 0;
     bool live_ = false;  // as last pushed
-    // The settings as last pushed into the record, and whether the record is in the world.
-    struct Pushed {
-        float mass = 0;
-        float drag = 0;
-        float angularDrag = 0;
-        bool useGravity = false;
-        bool isKinematic = false;
-        int layer = 0;
-        int constraints = 0;
-    };
-    Pushed pushed_;
+    int pushedLayer_ = 0;  // the object's layer, as last pushed into the record
     bool inWorld_ = false;
 };
 

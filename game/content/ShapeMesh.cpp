@@ -151,15 +151,15 @@ void ShapeMesh::Build() {
     switch (shape) {
         case Shape::BOX: {
             auto* box = object->AddComponent<engine::BoxCollider>();
-            box->size = size;
-            box->center = center;
+            box->SetSize(size);
+            box->SetCenter(center);
             made = box;
             break;
         }
         case Shape::SPHERE: {
             auto* sphere = object->AddComponent<engine::SphereCollider>();
-            sphere->radius = std::max({size.x, size.y, size.z}) * 0.5f;
-            sphere->center = center;
+            sphere->SetRadius(std::max({size.x, size.y, size.z}) * 0.5f);
+            sphere->SetCenter(center);
             made = sphere;
             break;
         }
@@ -167,13 +167,13 @@ void ShapeMesh::Build() {
             // A cylinder collides as its bounding box: the footprint the floor opening measures
             // is the same, and a box is rebuilt by the physics step without copying points.
             auto* box = object->AddComponent<engine::BoxCollider>();
-            box->size = size;
-            box->center = center;
+            box->SetSize(size);
+            box->SetCenter(center);
             made = box;
             break;
         }
     }
-    if (made) made->isTrigger = collider == ColliderKind::TRIGGER;
+    if (made) made->SetIsTrigger(collider == ColliderKind::TRIGGER);
 }
 
 void ShapeMesh::Fields(engine::FieldVisitor& v) {

@@ -17,9 +17,9 @@ ENGINE_REGISTER(GenericObjectDatabase, engine::Component);
 void GenericObject::OnCreate() {
     engine::SceneObject* object = sceneObject();
     body = SceneObjectExtensions::GetOrAddComponent<engine::RigidBody>(object);
-    body->isKinematic = true;
+    body->SetIsKinematic(true);
     for (engine::MeshCollider* collider : object->GetComponentsInChildren<engine::MeshCollider>(true))
-        collider->convex = true;
+        collider->SetConvex(true);
     SceneObjectExtensions::SetChildLayer(object, engine::Layers::NameToLayer("Collect"));
 }
 
@@ -33,7 +33,7 @@ void GenericObject::Move(engine::Transform* parent) {
 }
 
 void GenericObject::EnablePhysics(bool on) {
-    if (body) body->isKinematic = !on;
+    if (body) body->SetIsKinematic(!on);
 }
 
 void GenericObject::Fields(engine::FieldVisitor& v) {

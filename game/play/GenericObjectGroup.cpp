@@ -20,7 +20,7 @@ using Tavik::Core::SimpleTimer;
 namespace {
 
 void SetDrag(const engine::Ref<GenericObject>& object, float drag) {
-    if (object && object->body) object->body->drag = drag;
+    if (object && object->body) object->body->SetDrag(drag);
 }
 
 void StartPhysics(GenericObject* object) {
@@ -97,7 +97,7 @@ void GenericObjectGroup::EnablePhysics(bool on) {
         if (!o || !o->body) continue;
         o->body->SetVelocity(engine::Vector3::zero());
         o->body->SetAngularVelocity(engine::Vector3::zero());
-        o->body->isKinematic = !on;
+        o->body->SetIsKinematic(!on);
     }
 }
 

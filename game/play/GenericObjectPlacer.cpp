@@ -80,7 +80,7 @@ void GenericObjectPlacer::PlacePieces(GenericObjectGroup& objectGroup, int level
     // when the copies join the simulation where they were placed.
     const engine::Physics::QueryBatch queries;
     CollectBlockers();
-    const engine::Vector3 size = area ? area->size : engine::Vector3(10, 0, 10);
+    const engine::Vector3 size = area ? area->size() : engine::Vector3(10, 0, 10);
     const engine::Vector3 centre = transform()->position();
     float ring = 0.75f;
     for (int k : keyOrder) {
@@ -151,7 +151,7 @@ void GenericObjectPlacer::CollectBlockers() {
     blockerBounds_.clear();
     const int mask = BlockerMask();
     for (engine::Collider* collider : engine::FindObjectsOfType<engine::Collider>()) {
-        if (!collider->IsLive() || collider->isTrigger) continue;
+        if (!collider->IsLive() || collider->isTrigger()) continue;
         const int layer = collider->sceneObject()->layer();
         if ((mask & (1 << layer)) == 0) continue;
         blockerBounds_.push_back(collider->bounds());

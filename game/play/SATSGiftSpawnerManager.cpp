@@ -72,7 +72,7 @@ void SATSGiftSpawnerManager::OnReset() {
     gift->transform()->SetLocalPosition(engine::Vector3::zero());
     gift->transform()->SetParent(nullptr, true);
     initGift = gift;
-    if (auto* body = gift->GetComponent<engine::RigidBody>()) body->isKinematic = false;
+    if (auto* body = gift->GetComponent<engine::RigidBody>()) body->SetIsKinematic(false);
 }
 
 void SATSGiftSpawnerManager::Fields(engine::FieldVisitor& v) {

@@ -86,9 +86,9 @@ void CharacterRagdoll::SetRagdoll(bool on) {
     for (const auto& known : ragdoll) {
         engine::RigidBody* body = known.Get();
         if (!body) continue;
-        body->isKinematic = !on;
+        body->SetIsKinematic(!on);
         body->sceneObject()->SetLayer(layer);
-        body->interpolation = engine::RigidbodyInterpolation::Interpolate;
+        body->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
     }
     // Only the character's own object: the movement capsule, the collider it stands in and the
     // agent that walks it.

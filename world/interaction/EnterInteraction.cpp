@@ -26,9 +26,9 @@ EnterInteraction* EnterInteraction::Create(engine::Vector3 position, float radiu
     auto* body = object->AddComponent<engine::RigidBody>();
     if (onPlayerBeginInteract) zone->onCharacterBeginInteract.Add(std::move(onPlayerBeginInteract));
     if (onPlayerFinishInteract) zone->onCharacterFinishInteract.Add(std::move(onPlayerFinishInteract));
-    sphere->isTrigger = true;
-    sphere->radius = radius;
-    body->isKinematic = true;
+    sphere->SetIsTrigger(true);
+    sphere->SetRadius(radius);
+    body->SetIsKinematic(true);
     return zone;
 }
 

@@ -172,7 +172,7 @@ engine::RigidBody* Pickup::AddPhysicsSphere(float radius, float randomForce, flo
     holder->transform()->SetLocalRotation(engine::Quaternion::identity());
     holder->SetLayer(layer);
     auto* sphere = holder->AddComponent<engine::SphereCollider>();
-    sphere->radius = radius;
+    sphere->SetRadius(radius);
     engine::RigidBody* body = FinishPhysics(randomForce, randomTorque);
     if (sphere->bounds().center.y < radius)
         transform()->SetPosition(transform()->position() + engine::Vector3{0, radius, 0});
@@ -182,7 +182,7 @@ engine::RigidBody* Pickup::AddPhysicsSphere(float radius, float randomForce, flo
 engine::RigidBody* Pickup::FinishPhysics(float randomForce, float randomTorque) {
     engine::RigidBody* body = GetComponent<engine::RigidBody>();
     if (!body) body = sceneObject()->AddComponent<engine::RigidBody>();
-    body->isKinematic = false;
+    body->SetIsKinematic(false);
     if (randomForce > 0) {
         engine::Vector3 d = engine::Random::onUnitSphere();
         d.y = 0;

@@ -38,11 +38,11 @@ void QuestCollectItem::OnCreate() {
     // A copy of a collectable item brings its body and trigger along: they are reused.
     auto* body = object->GetComponent<engine::RigidBody>();
     if (!body) body = object->AddComponent<engine::RigidBody>();
-    body->isKinematic = true;
-    body->useGravity = false;
+    body->SetIsKinematic(true);
+    body->SetUseGravity(false);
     auto* sphere = object->GetComponent<engine::SphereCollider>();
     if (!sphere) sphere = object->AddComponent<engine::SphereCollider>();
-    sphere->isTrigger = true;
+    sphere->SetIsTrigger(true);
     // Fitted to what the item draws: the sphere around the renderers' world box, in the
     // object's own space. An item that draws nothing keeps the collider's own size.
     bool any = false;
@@ -57,8 +57,8 @@ void QuestCollectItem::OnCreate() {
     if (!any) return;
     const engine::Vector3 scale = transform()->lossyScale();
     const float largest = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
-    sphere->center = transform()->InverseTransformPoint(box.center);
-    if (largest > 0) sphere->radius = box.extents.magnitude() / largest;
+    sphere->SetCenter(transform()->InverseTransformPoint(box.center));
+    if (largest > 0) sphere->SetRadius(box.extents.magnitude() / largest);
 }
 
 void QuestCollectItem::OnTriggerContact(engine::Collider& other) {

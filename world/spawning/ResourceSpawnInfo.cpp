@@ -129,8 +129,8 @@ void ResourceSpawnInfoRaycastSphere::SetSpawnLocation(engine::SceneObject* unit,
         t->SetPosition(sourceLocation);
         return;
     }
-    const engine::Vector3 c = sphere->transform()->position() + sphere->center;
-    const float r = sphere->radius;
+    const engine::Vector3 c = sphere->transform()->position() + sphere->center();
+    const float r = sphere->radius();
     engine::Vector3 d = engine::Random::onUnitSphere() * r;
     if (useOnlyTopHalf && d.y < 0) d.y = -d.y;
     const engine::Vector3 direction = d.magnitude() > 1e-5f ? (d * -1.0f).normalized() : engine::Vector3::zero();

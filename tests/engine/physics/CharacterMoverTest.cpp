@@ -17,8 +17,8 @@ protected:
         AddBox(wall, Vector3(1, 2, 20));
         SceneObject* object = Make("player", Vector3(0, 1, 0));
         mover = object->AddComponent<CharacterMover>();
-        mover->radius = 0.5f;
-        mover->height = 2.0f;
+        mover->SetRadius(0.5f);
+        mover->SetHeight(2.0f);
         Step(1);
     }
     CharacterMover* mover = nullptr;
@@ -50,7 +50,7 @@ TEST_F(CharacterMoverTest, TeleportsWhileDisabledAndReportsItsVelocity) {
 
 TEST_F(CharacterMoverTest, IsStoppedByBodiesAndMeetsTriggers) {
     SceneObject* zone = Make("zone", Vector3(0, 1, 5));
-    AddBox(zone, Vector3(2, 2, 2))->isTrigger = true;
+    AddBox(zone, Vector3(2, 2, 2))->SetIsTrigger(true);
     zone->AddComponent<TriggerRecorder>()->log = &log;
     RigidBody* crate = BoxBody("crate", Vector3(0, 0.5f, -2), 1.0f);
     Step(20);

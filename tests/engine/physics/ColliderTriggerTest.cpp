@@ -14,17 +14,17 @@ protected:
     // A trigger box of edge 2 at the origin, recording what it reports.
     SceneObject* Zone(const std::string& name = "zone", Vector3 position = Vector3()) {
         SceneObject* zone = Make(name, position);
-        AddBox(zone, Vector3(2, 2, 2))->isTrigger = true;
+        AddBox(zone, Vector3(2, 2, 2))->SetIsTrigger(true);
         zone->AddComponent<TriggerRecorder>()->log = &log;
         return zone;
     }
     // A gravity-free body that records what it is told.
     RigidBody* Ball(const std::string& name, Vector3 position) {
         SceneObject* ball = Make(name, position);
-        ball->AddComponent<SphereCollider>()->radius = 0.25f;
+        ball->AddComponent<SphereCollider>()->SetRadius(0.25f);
         ball->AddComponent<TriggerRecorder>()->log = &log;
         RigidBody* body = ball->AddComponent<RigidBody>();
-        body->useGravity = false;
+        body->SetUseGravity(false);
         return body;
     }
 };
@@ -104,7 +104,7 @@ public:
 
 TEST_F(ColliderTriggerTest, AnObjectDeactivatedByAReportGetsNoLaterReportOfThatStep) {
     SceneObject* hole = Make("hole", Vector3());
-    AddBox(hole, Vector3(2, 2, 2))->isTrigger = true;
+    AddBox(hole, Vector3(2, 2, 2))->SetIsTrigger(true);
     hole->AddComponent<Swallower>()->log = &log;
     Zone("zone");  // created after the hole: its reports come later in the step
     Ball("ball", Vector3(0, 0, 0));

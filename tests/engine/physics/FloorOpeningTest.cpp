@@ -43,9 +43,9 @@ protected:
         hole->AddComponent<FloorOpening>()->radius = 0.3f;
         RunResult result;
         SceneObject* pit = Make("pit", Vector3(6, -2, 0), "Hole");
-        AddBox(pit, Vector3(20, 3, 4))->isTrigger = true;
+        AddBox(pit, Vector3(20, 3, 4))->SetIsTrigger(true);
         pit->AddComponent<Consumer>()->swallowed = &result.swallowed;
-        pit->AddComponent<RigidBody>()->isKinematic = true;
+        pit->AddComponent<RigidBody>()->SetIsKinematic(true);
         std::vector<RigidBody*> row;
         for (size_t i = 0; i < std::size(kSizes); ++i) {
             row.push_back(BoxBody("box" + std::to_string(i), Vector3(2.5f * static_cast<float>(i), kSizes[i] / 2, 0),

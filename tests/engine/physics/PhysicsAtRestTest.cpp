@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "engine/physics/FloorOpening.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Transform.h"
+#include "engine/serialization/RecordJson.h"
 #include "tests/engine/physics/PhysicsTestScene.h"
 
 namespace engine::testing {
@@ -24,7 +26,7 @@ TEST_F(PhysicsAtRestTest, RestingBodiesSleepAndWakeForWhatTheGameChanges) {
 
     // A field changed on a sleeping body's collider takes effect at the next push.
     auto* box = crate->sceneObject()->GetComponent<BoxCollider>();
-    box->size = Vector3(2, 2, 2);
+    box->SetSize(Vector3(2, 2, 2));
     Step();
     EXPECT_NEAR(box->bounds().size().x, 2.0f, 1e-3f);
 
@@ -65,10 +67,49 @@ TEST_F(PhysicsAtRestTest, ASleepingBodyStillSeesItsSettingsAndMovesAfterOthersCa
 
     // A setting changed while it sleeps takes effect at the next push: without gravity it
     // stays where it is when the floor goes.
-    crate->useGravity = false;
+    crate->SetUseGravity(false);
     floor->transform()->SetPosition(Vector3(100, -0.5f, 0));
     Step(40);
     EXPECT_NEAR(crate->transform()->position().y, 0.5f, 1e-3f);
+}
+
+TEST_F(PhysicsAtRestTest, SettingsReadByNameReachASleepingBody) {
+    SceneObject* floor = Floor();
+    SceneObject* step = Make("step", Vector3(0, 0.5f, 0));
+    BoxCollider* stepBox = AddBox(step, Vector3(1, 1, 1));
+    RigidBody* crate = BoxBody("crate", Vector3(0, 1.5f, 0), 1.0f);
+    RigidBody* floating = BoxBody("floating", Vector3(4, 0.5f, 0), 1.0f);
+    Step(kSettle);
+    ASSERT_TRUE(crate->IsSleeping());
+    ASSERT_TRUE(floating->IsSleeping());
+
+    // As a scene or prefab file sets them: by name, through the field list, not the setters.
+    ASSERT_TRUE(RecordJson::FromText(R"({"isTrigger": true})", *stepBox).ok());
+    ASSERT_TRUE(RecordJson::FromText(R"({"useGravity": false})", *floating).ok());
+    EXPECT_TRUE(stepBox->isTrigger());
+    EXPECT_FALSE(floating->useGravity());
+    Step(40);
+    EXPECT_LT(crate->transform()->position().y, 1.2f) << "the step it slept on became a trigger";
+    // Without gravity the floating crate stays where it is when the floor goes.
+    floor->transform()->SetPosition(Vector3(100, -0.5f, 0));
+    Step(40);
+    EXPECT_NEAR(floating->transform()->position().y, 0.5f, 1e-3f);
+}
+
+TEST_F(PhysicsAtRestTest, ABodyBesideAnOpeningSleepsUntilItComesToFitIt) {
+    Floor();
+    SceneObject* hole = Make("hole", Vector3(-3, 0, 0), "Hole");
+    hole->AddComponent<FloorOpening>()->radius = 0.5f;
+    // Within the opening's reach but off its centre: it rests on the floor.
+    RigidBody* crate = BoxBody("crate", Vector3(-2.4f, 0.2f, 0), 0.4f);
+    Step(kSettle);
+    EXPECT_TRUE(crate->IsSleeping()) << "an opening that does not take it leaves it asleep";
+    EXPECT_NEAR(crate->transform()->position().y, 0.2f, 0.03f);
+
+    // The opening moves under it: it wakes and falls through.
+    hole->transform()->SetPosition(Vector3(-2.4f, 0, 0));
+    Step(40);
+    EXPECT_LT(crate->transform()->position().y, -0.5f);
 }
 
 // Records whether a downward ray at its object's place still meets the object's collider while

@@ -25,7 +25,7 @@ protected:
         }
         boxes[1]->AddComponent<RigidBody>();
         trigger = Make("trigger", Vector3(3, 0, 0));
-        AddBox(trigger, Vector3(0.2f, 4, 4))->isTrigger = true;
+        AddBox(trigger, Vector3(0.2f, 4, 4))->SetIsTrigger(true);
         wall = Make("wall", Vector3(8, 0, 0), "Walls");
         AddBox(wall, Vector3(1, 4, 4));
     }
@@ -164,7 +164,7 @@ TEST_F(PhysicsQueryTest, ColliderBoundsAndClosestPointFollowScaleAndCenter) {
     SceneObject* scaled = Make("scaled", Vector3(0, 10, 0));
     scaled->transform()->SetLocalScale(Vector3(2, 1, 3));
     BoxCollider* box = AddBox(scaled, Vector3(1, 1, 1));
-    box->center = Vector3(0, 1, 0);
+    box->SetCenter(Vector3(0, 1, 0));
     const Bounds bounds = box->bounds();
     EXPECT_NEAR(bounds.center.y, 11.0f, 1e-4f);
     EXPECT_NEAR(bounds.extents.x, 1.0f, 1e-4f);

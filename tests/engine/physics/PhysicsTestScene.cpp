@@ -42,7 +42,7 @@ SceneObject* PhysicsScene::Make(const std::string& name, Vector3 position, const
 
 BoxCollider* PhysicsScene::AddBox(SceneObject* object, Vector3 size) {
     BoxCollider* box = object->AddComponent<BoxCollider>();
-    box->size = size;
+    box->SetSize(size);
     return box;
 }
 

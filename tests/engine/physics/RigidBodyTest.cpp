@@ -28,9 +28,9 @@ TEST_F(RigidBodyTest, FallsUnderGravityAndRestsOnTheFloor) {
 
 TEST_F(RigidBodyTest, KinematicAndGravityFreeBodiesStayPut) {
     RigidBody* kinematic = BoxBody("kinematic", Vector3(0, 3, 0), 1.0f);
-    kinematic->isKinematic = true;
+    kinematic->SetIsKinematic(true);
     RigidBody* floating = BoxBody("floating", Vector3(5, 3, 0), 1.0f);
-    floating->useGravity = false;
+    floating->SetUseGravity(false);
     Step(50);
     EXPECT_NEAR(kinematic->transform()->position().y, 3.0f, 1e-5f);
     EXPECT_NEAR(floating->transform()->position().y, 3.0f, 1e-5f);
@@ -52,8 +52,8 @@ TEST_F(RigidBodyTest, ForceModesGiveTheVelocitiesOfTheirDefinition) {
     };
     for (const Case& c : cases) {
         RigidBody* body = BoxBody("pushed", Vector3(0, 0, 0), 1.0f);
-        body->mass = 2.0f;
-        body->useGravity = false;
+        body->SetMass(2.0f);
+        body->SetUseGravity(false);
         body->AddForce(Vector3(10, 0, 0), c.mode);
         Step(1);
         EXPECT_NEAR(body->velocity().x, c.expected, 1e-4f) << static_cast<int>(c.mode);
@@ -64,11 +64,11 @@ TEST_F(RigidBodyTest, ForceModesGiveTheVelocitiesOfTheirDefinition) {
 
 TEST_F(RigidBodyTest, TorqueSpinsAndConstraintsFreeze) {
     RigidBody* spun = BoxBody("spun", Vector3(0, 0, 0), 1.0f);
-    spun->useGravity = false;
-    spun->angularDrag = 0;
+    spun->SetUseGravity(false);
+    spun->SetAngularDrag(0);
     spun->AddTorque(Vector3(0, 3, 0), ForceMode::VelocityChange);
     RigidBody* frozen = BoxBody("frozen", Vector3(5, 3, 0), 1.0f);
-    frozen->constraints = kFreezePositionY | kFreezeRotation;
+    frozen->SetConstraints(kFreezePositionY | kFreezeRotation);
     frozen->AddForce(Vector3(1, 0, 0), ForceMode::VelocityChange);
     frozen->AddTorque(Vector3(0, 3, 0), ForceMode::VelocityChange);
     Step(10);
@@ -82,10 +82,10 @@ TEST_F(RigidBodyTest, DragSlowsABodyByItsStepRule) {
     RigidBody* plain = BoxBody("plain", Vector3(0, 0, 0), 1.0f);
     RigidBody* dragged = BoxBody("dragged", Vector3(0, 0, 5), 1.0f);
     for (RigidBody* body : {plain, dragged}) {
-        body->useGravity = false;
+        body->SetUseGravity(false);
         body->SetVelocity(Vector3(10, 0, 0));
     }
-    dragged->drag = 2.0f;
+    dragged->SetDrag(2.0f);
     Step(10);
     EXPECT_NEAR(plain->velocity().x, 10.0f, 1e-4f);
     EXPECT_NEAR(dragged->velocity().x, 10.0f * std::pow(1.0f - 2.0f * 0.02f, 10.0f), 1e-3f);

@@ -126,7 +126,7 @@ TEST_F(SwipeInputTest, DraggerReportsOnlyFramesWhoseRayHitsAndFinishesOnRelease)
     cameraObject->AddComponent<engine::Camera>();
     cameraObject->transform()->SetPositionAndRotation({0, 10, 0}, engine::Quaternion::Euler(90, 0, 0));
     SceneObject* floor = SceneObject::Create("Floor");
-    floor->AddComponent<engine::BoxCollider>()->size = {4, 1, 4};  // top at y = 0.5
+    floor->AddComponent<engine::BoxCollider>()->SetSize({4, 1, 4});  // top at y = 0.5
 
     auto* dragger = SceneObject::Create("Dragger")->AddComponent<SimpleRaycastDragger>();
     dragger->moveThisTransform = true;

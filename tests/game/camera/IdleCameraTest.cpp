@@ -33,14 +33,14 @@ protected:
         engine::SceneObject* ground = engine::SceneObject::Create("Ground");
         ground->SetLayer(kGround);
         auto* floor = ground->AddComponent<engine::BoxCollider>();
-        floor->size = {400, 1, 400};
-        floor->center = {0, -0.5f, 0};
+        floor->SetSize({400, 1, 400});
+        floor->SetCenter({0, -0.5f, 0});
 
         engine::SceneObject* box = engine::SceneObject::Create("Limits");
         box->SetLayer(9);
         auto* limits = box->AddComponent<engine::BoxCollider>();
-        limits->isTrigger = true;
-        limits->size = {2 * kHalfBox, 100, 2 * kHalfBox};
+        limits->SetIsTrigger(true);
+        limits->SetSize({2 * kHalfBox, 100, 2 * kHalfBox});
 
         engine::SceneObject* o = engine::SceneObject::Create("Camera");
         o->SetActive(false);

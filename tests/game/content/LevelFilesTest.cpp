@@ -51,7 +51,7 @@ TEST_F(LevelFilesTest, EveryLevelLoadsAndLaysOutEveryCopyOnItsBoard) {
         auto* placer = level->environmentObjectPlacer();
         ASSERT_NE(placer, nullptr);
         EXPECT_EQ(placer->widenedPlacements, 0) << level->type;
-        const float half = placer->area->size.x * 0.5f + 0.5f;
+        const float half = placer->area->size().x * 0.5f + 0.5f;
         for (const auto& copy : group.spawnedObjects) {
             ASSERT_TRUE(copy);
             EXPECT_TRUE(copy->sceneObject()->activeSelf());

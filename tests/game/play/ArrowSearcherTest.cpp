@@ -62,7 +62,7 @@ protected:
             engine::SceneObject* o = engine::SceneObject::Create("ball " + std::to_string(made.size()));
             o->SetLayer(b.layer);
             o->transform()->SetPosition(b.centre);
-            o->AddComponent<engine::SphereCollider>()->radius = b.radius;
+            o->AddComponent<engine::SphereCollider>()->SetRadius(b.radius);
             made.push_back(o);
         }
         return made;

@@ -50,7 +50,7 @@ protected:
         MaterialInstanceManager::Clear();
     }
 
-    void SetArea(float side) { area->size = {side, 1.0f, side}; }
+    void SetArea(float side) { area->SetSize({side, 1.0f, side}); }
 
     // A template whose largest side is 1 (or one that draws nothing).
     void AddType(const std::string& type, int number, bool drawn = true) {
@@ -104,7 +104,7 @@ TEST_F(GenericObjectPlacerTest, EachSizeGroupIsTwiceTheLastAndLiesBeyondIt) {
         EXPECT_NEAR(Largest(a), 0.25f, 1e-5f);
         EXPECT_EQ(a->sceneObject()->GetComponent<GenericObjectData>()->group, 1);
         EXPECT_GT(Distance(a), 0.75f);
-        EXPECT_FALSE(a->body->isKinematic);
+        EXPECT_FALSE(a->body->isKinematic());
         farthestA = std::max(farthestA, Distance(a));
     }
     for (int i = 3; i < 5; ++i) {
@@ -131,7 +131,7 @@ TEST_F(GenericObjectPlacerTest, WallsAndBlockersKeepTheirCellsFree) {
     engine::SceneObject* wall = engine::SceneObject::Create("Wall");
     wall->SetLayer(engine::Layers::NameToLayer("CollectBlocker"));
     wall->transform()->SetPosition({1.5f, 0.5f, 0.0f});
-    wall->AddComponent<engine::BoxCollider>()->size = {1.0f, 1.0f, 6.0f};
+    wall->AddComponent<engine::BoxCollider>()->SetSize({1.0f, 1.0f, 6.0f});
     AddType("a", 40);
     auto group = Layout();
     for (const auto& o : group->spawnedObjects) {

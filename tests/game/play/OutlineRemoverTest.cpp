@@ -19,15 +19,15 @@ protected:
 TEST_F(OutlineRemoverTest, ABodyThatEntersTheTriggerLosesItsOutline) {
     engine::SceneObject* zone = engine::SceneObject::Create("Zone");
     auto* trigger = zone->AddComponent<engine::BoxCollider>();
-    trigger->size = engine::Vector3(4, 4, 4);
-    trigger->isTrigger = true;
+    trigger->SetSize(engine::Vector3(4, 4, 4));
+    trigger->SetIsTrigger(true);
     zone->AddComponent<OutlineRemover>();
 
     auto make = [](const char* name, float x) {
         engine::SceneObject* o = engine::SceneObject::Create(name);
         o->transform()->SetPosition(engine::Vector3(x, 0, 0));
         o->AddComponent<engine::BoxCollider>();
-        o->AddComponent<engine::RigidBody>()->isKinematic = true;
+        o->AddComponent<engine::RigidBody>()->SetIsKinematic(true);
         return o;
     };
     engine::SceneObject* inside = make("Inside", 0.5f);

@@ -31,7 +31,7 @@ protected:
             engine::SceneObject::Create(bone, rig->transform());
         for (const char* bone : {"Hips", "Spine", "Head", "LeftHand"}) {
             auto* body = rig->transform()->Find(bone)->sceneObject()->AddComponent<engine::RigidBody>();
-            body->useGravity = false;
+            body->SetUseGravity(false);
             bodies.push_back(body);
         }
         mover = rig->AddComponent<engine::CharacterMover>();
@@ -69,7 +69,7 @@ TEST_F(CharacterRagdollTest, RegistersTheBonesWithBodiesInOrderAndStartsAnimated
     EXPECT_EQ(ragdoll->FindRigidbodyFromBone(HumanBodyBones::LeftFoot), nullptr);
     EXPECT_EQ(ragdoll->FindRigidbodyFromBone(HumanBodyBones::RightHand), nullptr);
     for (engine::RigidBody* body : bodies) {
-        EXPECT_TRUE(body->isKinematic);
+        EXPECT_TRUE(body->isKinematic());
         EXPECT_EQ(body->sceneObject()->layer(), RagdollLayer());
     }
     EXPECT_TRUE(Machine()->enabled());
@@ -78,7 +78,7 @@ TEST_F(CharacterRagdollTest, RegistersTheBonesWithBodiesInOrderAndStartsAnimated
 
 TEST_F(CharacterRagdollTest, SwitchingOnAndOffKeepsTheRagdollLayer) {
     CharacterRagdoll* ragdoll = MakeRagdoll(true);
-    for (engine::RigidBody* body : bodies) EXPECT_FALSE(body->isKinematic);
+    for (engine::RigidBody* body : bodies) EXPECT_FALSE(body->isKinematic());
     EXPECT_FALSE(Machine()->enabled());
     EXPECT_FALSE(mover->enabled());
     EXPECT_FALSE(capsule->enabled());
@@ -88,8 +88,8 @@ TEST_F(CharacterRagdollTest, SwitchingOnAndOffKeepsTheRagdollLayer) {
     EXPECT_EQ(bodies[1]->sceneObject()->layer(), 3);
     ragdoll->SetRagdoll(false);
     for (engine::RigidBody* body : bodies) {
-        EXPECT_TRUE(body->isKinematic);
-        EXPECT_EQ(body->interpolation, engine::RigidbodyInterpolation::Interpolate);
+        EXPECT_TRUE(body->isKinematic());
+        EXPECT_EQ(body->interpolation(), engine::RigidbodyInterpolation::Interpolate);
         EXPECT_EQ(body->sceneObject()->layer(), RagdollLayer());
     }
     EXPECT_TRUE(Machine()->enabled());

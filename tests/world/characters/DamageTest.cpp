@@ -59,7 +59,7 @@ protected:
             engine::SceneObject* box = engine::SceneObject::Create("HitBox", object->transform());
             box->transform()->SetLocalPosition({0, 0.5f * static_cast<float>(i), 0});
             box->SetLayer(hitboxLayer);
-            box->AddComponent<engine::SphereCollider>()->radius = 0.4f;
+            box->AddComponent<engine::SphereCollider>()->SetRadius(0.4f);
         }
         auto* character = Make<GameCharacter>(
             name, [&](GameCharacter& c) { c.baseHealth = static_cast<int>(health); }, object);

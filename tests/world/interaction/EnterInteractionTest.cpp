@@ -42,8 +42,8 @@ protected:
     EnterInteractionTest() {
         player = Make<BasePlayerCharacter>("player");
         auto* body = player->sceneObject()->AddComponent<engine::RigidBody>();
-        body->isKinematic = true;
-        body->useGravity = false;
+        body->SetIsKinematic(true);
+        body->SetUseGravity(false);
         capsule = AddPart("Capsule");
         feet = AddPart("Feet");
         feet->transform()->SetLocalPosition({0, -0.6f, 0});
@@ -52,7 +52,7 @@ protected:
     engine::SphereCollider* AddPart(const std::string& name) {
         auto* part = engine::SceneObject::Create(name, player->transform());
         auto* sphere = part->AddComponent<engine::SphereCollider>();
-        sphere->radius = 0.25f;
+        sphere->SetRadius(0.25f);
         return sphere;
     }
     void MovePlayer(engine::Vector3 to) { player->transform()->SetPosition(to); }
@@ -196,7 +196,7 @@ TEST_F(EnterInteractionTest, CollidersThatVanishInsideFinishTheInteraction) {
         DestroyAllObjects();
         events.clear();
         player = Make<BasePlayerCharacter>("player");
-        player->sceneObject()->AddComponent<engine::RigidBody>()->isKinematic = true;
+        player->sceneObject()->AddComponent<engine::RigidBody>()->SetIsKinematic(true);
         capsule = AddPart("Capsule");
         feet = AddPart("Feet");
         MovePlayer({10, 0, 0});
@@ -223,12 +223,12 @@ TEST_F(EnterInteractionTest, ARagdollsBonesNeverStandForItsCharacter) {
     engine::DestroyImmediate(player->sceneObject());
     engine::SceneObject* rig = MakeRig("player");
     engine::SceneObject* hips = engine::SceneObject::Create("Hips", rig->transform());
-    hips->AddComponent<engine::RigidBody>()->useGravity = false;
-    hips->AddComponent<engine::SphereCollider>()->radius = 0.25f;
+    hips->AddComponent<engine::RigidBody>()->SetUseGravity(false);
+    hips->AddComponent<engine::SphereCollider>()->SetRadius(0.25f);
     auto* mover = rig->AddComponent<engine::RigidBody>();
-    mover->isKinematic = true;
-    mover->useGravity = false;
-    rig->AddComponent<engine::CapsuleCollider>()->radius = 0.25f;
+    mover->SetIsKinematic(true);
+    mover->SetUseGravity(false);
+    rig->AddComponent<engine::CapsuleCollider>()->SetRadius(0.25f);
     player = Make<BasePlayerCharacter>("player", [rig](BasePlayerCharacter& p) {
         p.ragdoll = rig->AddComponent<CharacterRagdoll>();
     }, rig);

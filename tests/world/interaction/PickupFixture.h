@@ -73,9 +73,9 @@ protected:
         engine::SceneObject* body = MakeRig("Hole");
         player = Make<Tavik::Core::BasePlayerCharacter>("hole", [](auto&) {}, body);
         auto* mover = body->AddComponent<engine::RigidBody>();
-        mover->isKinematic = true;
-        mover->useGravity = false;
-        engine::SceneObject::Create("Capsule", body->transform())->AddComponent<engine::SphereCollider>()->radius = 0.25f;
+        mover->SetIsKinematic(true);
+        mover->SetUseGravity(false);
+        engine::SceneObject::Create("Capsule", body->transform())->AddComponent<engine::SphereCollider>()->SetRadius(0.25f);
         // Far from every pickup until a test walks it somewhere.
         player->transform()->SetPosition({50, 0, 0});
         Frames(1);
@@ -102,8 +102,8 @@ protected:
         engine::SceneObject* zone = engine::SceneObject::Create("Zone", root->transform());
         pickup->interactionPoint = zone->AddComponent<Tavik::Core::EnterInteraction>();
         auto* sphere = zone->AddComponent<engine::SphereCollider>();
-        sphere->isTrigger = true;
-        zone->AddComponent<engine::RigidBody>()->isKinematic = true;
+        sphere->SetIsTrigger(true);
+        zone->AddComponent<engine::RigidBody>()->SetIsKinematic(true);
         setup(*pickup, label);
         return root;
     }

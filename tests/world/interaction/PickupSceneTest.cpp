@@ -60,13 +60,13 @@ protected:
         for (const char* bone : {"Hips", "Spine"}) {
             engine::SceneObject* part = engine::SceneObject::Create(bone, body->transform());
             part->transform()->SetLocalPosition({0, 0.3f, 0});
-            part->AddComponent<engine::RigidBody>()->useGravity = false;  // lying on the floor
-            part->AddComponent<engine::SphereCollider>()->radius = 0.2f;
+            part->AddComponent<engine::RigidBody>()->SetUseGravity(false);  // lying on the floor
+            part->AddComponent<engine::SphereCollider>()->SetRadius(0.2f);
         }
         auto* mover = body->AddComponent<engine::RigidBody>();
-        mover->isKinematic = true;
-        mover->useGravity = false;
-        body->AddComponent<engine::CapsuleCollider>()->radius = 0.25f;
+        mover->SetIsKinematic(true);
+        mover->SetUseGravity(false);
+        body->AddComponent<engine::CapsuleCollider>()->SetRadius(0.25f);
         engine::SceneObject::Create("RightHand", body->transform())->transform()->SetLocalPosition({0.5f, 1.2f, 0});
         body->transform()->SetPosition({50, 0, 0});
         player = Make<Tavik::Core::BasePlayerCharacter>(

@@ -298,7 +298,7 @@ TEST_F(PickupTest, PhysicsIsAddedOnceAndASphereLiftsThePickupOffTheGround) {
     PickupGeneric* ball = PickupManager::SpawnGenericPickup({2, 0, 0}, nullptr);
     engine::RigidBody* body = ball->AddPhysicsSphere(0.5f, 0, 0);
     ASSERT_NE(body, nullptr);
-    EXPECT_FALSE(body->isKinematic);
+    EXPECT_FALSE(body->isKinematic());
     EXPECT_FLOAT_EQ(ball->transform()->position().y, 0.5f);
     EXPECT_EQ(ball->AddPhysicsSphere(0.5f), nullptr);
     EXPECT_EQ(ball->AddPhysics(), nullptr);

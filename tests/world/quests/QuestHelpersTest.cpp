@@ -87,8 +87,8 @@ TEST_F(QuestHelpersTest, ItemsFollowTheSpawnRuleAndAPlayersTouchCollectsOnce) {
         EXPECT_EQ(collectable, 2);
         // The player walks into the first bone: its trigger fits the drawn unit box.
         auto* sphere = bones[0]->GetComponent<engine::SphereCollider>();
-        EXPECT_TRUE(sphere->isTrigger);
-        EXPECT_NEAR(sphere->radius, 0.866f, 1e-3f);
+        EXPECT_TRUE(sphere->isTrigger());
+        EXPECT_NEAR(sphere->radius(), 0.866f, 1e-3f);
         player->transform()->SetPosition({10.5f, 0.5f, 0.5f});
         Frames(3);
         EXPECT_EQ(Shown(), (std::vector<bool>{false, true}));

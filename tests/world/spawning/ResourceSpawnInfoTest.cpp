@@ -25,7 +25,7 @@ protected:
         engine::SceneObject* ground = engine::SceneObject::Create("Ground");
         ground->SetLayer(3);
         ground->transform()->SetPosition({0, -0.5f, 0});
-        ground->AddComponent<engine::BoxCollider>()->size = {40, 1, 40};
+        ground->AddComponent<engine::BoxCollider>()->SetSize({40, 1, 40});
         engine::Physics::SyncTransforms();
     }
     engine::SceneObject* Unit() {
@@ -75,10 +75,10 @@ TEST_F(ResourceSpawnInfoTest, TheSphereCastsFromItsUpperHalfOntoTheGround) {
     engine::SceneObject* holder = engine::SceneObject::Create("Sphere");
     holder->transform()->SetPosition({0, 0, 0});
     auto* sphere = holder->AddComponent<engine::SphereCollider>();
-    sphere->radius = 3;
-    sphere->isTrigger = true;
+    sphere->SetRadius(3);
+    sphere->SetIsTrigger(true);
     // The centre lies 1 below the ground, so rays that start high enough reach it.
-    sphere->center = {0, -1, 0};
+    sphere->SetCenter({0, -1, 0});
     ResourceSpawnInfoRaycastSphere strategy;
     strategy.sphere = sphere;
     strategy.layer = 3;

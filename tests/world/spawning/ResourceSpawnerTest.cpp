@@ -227,9 +227,9 @@ TEST_F(ResourceSpawnerTest, TheLastGiveOfADestroyedCharacterIsDroppedAndOnlyThat
     engine::SceneObject* body = MakeRig("Guest");
     auto* guest = Make<BasePlayerCharacter>("guest", [](auto&) {}, body);
     auto* mover = body->AddComponent<engine::RigidBody>();
-    mover->isKinematic = true;
-    mover->useGravity = false;
-    engine::SceneObject::Create("Capsule", body->transform())->AddComponent<engine::SphereCollider>()->radius = 0.25f;
+    mover->SetIsKinematic(true);
+    mover->SetUseGravity(false);
+    engine::SceneObject::Create("Capsule", body->transform())->AddComponent<engine::SphereCollider>()->SetRadius(0.25f);
     BasePlayerCharacter::localPlayer = player;
     guest->transform()->SetPosition({0, 0, 0.3f});
     player->transform()->SetPosition({0, 0, 0});
