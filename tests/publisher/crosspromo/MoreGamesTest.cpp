@@ -228,15 +228,17 @@ TEST_F(MoreGamesTest, PlainHttpPagesAreFetchedAsHttpsExceptOnLoopback) {
     };
     for (const Case& c : cases) EXPECT_EQ(MoreGamesController::UpgradeToHttps(c.given), c.fetched) << c.given;
 
-    // Without a running core there is nothing to download with: the page is shown from its
-    // address, in the form it would have been fetched in.
+    // Until its download ends, the page is shown from its address, in the form it is fetched
+    // in; an empty address changes nothing. The download (of a name that never resolves) is
+    // waited for, so that nothing of it is left running when the test ends.
+    engine::LogCapture log;
     MoreGamesController standalone;
     standalone.SetMoreGamesData("http://content.example/more.html", {});
     EXPECT_EQ(standalone.hostHtmlLocalPathValue(), "https://content.example/more.html");
-    engine::LogCapture log;
     standalone.SetMoreGamesData("", {});
     EXPECT_TRUE(log.Contains("[MoreGamesController]  empty content url !"));
     EXPECT_EQ(standalone.hostHtmlLocalPathValue(), "https://content.example/more.html");
+    EXPECT_TRUE(Pump([&] { return log.Contains("Could not download asset"); }));
 }
 
 TEST_F(MoreGamesTest, APageThatCannotBeDownloadedIsShownFromItsAddress) {
