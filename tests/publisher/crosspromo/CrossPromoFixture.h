@@ -74,16 +74,6 @@ protected:
         return *service;
     }
 
-    // Runs frames (0.05 s of stand-in time each) until `done` holds; false after `limit`.
-    bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Advance(0.05);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     // Runs frames for a while to let anything that would still come arrive.
     void Settle(std::chrono::milliseconds span = std::chrono::milliseconds(150)) {
         Pump([] { return false; }, span);

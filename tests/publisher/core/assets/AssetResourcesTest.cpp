@@ -42,15 +42,9 @@ protected:
         ASSERT_NE(service, nullptr);
     }
 
-    // Runs frames until `done` holds, waiting for the loopback server's answers.
+    // Runs frames of 0.02 s until `done` holds, waiting for the loopback server's answers.
     bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Advance(0.02);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return CoreServicesFixture::Pump(done, limit, 0.02);
     }
     void Write(const std::filesystem::path& path, const std::string& bytes) {
         ASSERT_TRUE(engine::Files::WriteBytes(path, Bytes(bytes)).ok());

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/loop/Engine.h"
@@ -66,6 +69,19 @@ protected:
         platform_->dispatcher().Advance(seconds);
         engine.Step(1.0f / 60.0f);
         engine.Step(1.0f / 60.0f);
+    }
+
+    // Runs frames (`frameSeconds` of stand-in time each) until `done` holds, waiting for answers
+    // from other threads (a loopback server's); false after `limit`.
+    bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10),
+              double frameSeconds = 0.05) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Advance(frameSeconds);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     void TearDown() override {
